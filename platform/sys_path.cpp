@@ -1,0 +1,65 @@
+#include "platform/sys_path.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <vector>
+
+namespace {
+std::optional<std::string> g_root;
+
+std::string read_root() {
+    const char *env = std::getenv("PLATFORM_ROOT");
+    if (env == nullptr || *env == '\0')
+        return "";
+    struct stat st {};
+    if (env[0] != '/' || stat(env, &st) != 0 || !S_ISDIR(st.st_mode)) {
+        std::fprintf(stderr, "PLATFORM_ROOT must name an existing directory by its absolute path: %s\n", env);
+        std::exit(1);
+    }
+    std::string root = sys_normalise(env);
+    return root == "/" ? "" : root;
+}
+} // namespace
+
+std::string sys_normalise(std::string_view host_path) {
+    std::vector<std::string_view> parts;
+    size_t i = 0;
+    while (i <= host_path.size()) {
+        size_t j = host_path.find('/', i);
+        if (j == std::string_view::npos)
+            j = host_path.size();
+        std::string_view part = host_path.substr(i, j - i);
+        if (part == "..") {
+            if (!parts.empty())
+                parts.pop_back();
+        } else if (!part.empty() && part != ".") {
+            parts.push_back(part);
+        }
+        i = j + 1;
+    }
+    std::string out;
+    for (auto p : parts) {
+        out += '/';
+        out += p;
+    }
+    return out.empty() ? "/" : out;
+}
+
+const std::string &sys_root() {
+    if (!g_root)
+        g_root = read_root();
+    return *g_root;
+}
+
+void sys_root_reset() { g_root.reset(); }
+
+std::string sys_path(std::string_view host_path) {
+    std::string norm = sys_normalise(host_path);
+    const std::string &root = sys_root();
+    if (root.empty())
+        return norm;
+    return norm == "/" ? root : root + norm;
+}
