@@ -341,3 +341,35 @@ TEST(Sandbox, RecordingCommandsLogTheirArgumentsAndAnswer) {
     EXPECT_EQ(sb.command_log("lpstat"), want);
     EXPECT_EQ(sb.command_log("quiet"), std::vector<std::string>{"'x'"});
 }
+
+TEST(Terminal, CursesDrawsAndDecodesTheNamedKeys) {
+    Sandbox sb;
+    launch_options o;
+    o.argv = {std::string(TESVAN_TEST_PROGRAMS) + "/harness_curses"};
+    o.env = sb.env();
+    Terminal t(o);
+    ASSERT_TRUE(t.wait_for_row(1, "curses up   reversed"));
+    EXPECT_TRUE(t.attrs_at(1, 2).bold);
+    EXPECT_TRUE(t.attrs_at(1, 14).reverse);
+    EXPECT_FALSE(t.attrs_at(1, 14).bold);
+    struct {
+        const char *key, *curses_name;
+    } keys[] = {
+        {"F1", "KEY_F(1)"},    {"F10", "KEY_F(10)"},           {"Up", "KEY_UP"},
+        {"Left", "KEY_LEFT"},  {"Home", "KEY_HOME"},           {"End", "KEY_END"},
+        {"PgUp", "KEY_PPAGE"}, {"PgDn", "KEY_NPAGE"},          {"Insert", "KEY_IC"},
+        {"Delete", "KEY_DC"},  {"Backspace", "KEY_BACKSPACE"}, {"Tab", "^I"},
+        {"Return", "^J"}, // curses leaves ICRNL on
+    };
+    int n = 0;
+    for (auto &k : keys) {
+        t.send_key(k.key);
+        EXPECT_TRUE(t.wait_for_row(3, "key " + std::to_string(++n) + ": " + k.curses_name)) << k.key;
+    }
+    t.send("q");
+    EXPECT_EQ(t.wait_exit_code(), 0);
+    std::string why;
+    EXPECT_TRUE(same_tty_modes(t.initial_tty_modes(), t.tty_modes(), &why)) << why;
+    // curses drew on the alternate screen; the primary one is back.
+    EXPECT_FALSE(has(t.screen_text(), "curses up")) << t.dump();
+}
