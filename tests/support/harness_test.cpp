@@ -191,7 +191,10 @@ TEST(Terminal, EnvironmentWorkingDirectoryAndSize) {
     o.term = "xterm-256color";
     o.rows = 10;
     o.cols = 132;
+    o.argv.push_back("HARNESS_LEAK");
+    setenv("HARNESS_LEAK", "from the test process", 1);
     Terminal t(o);
+    unsetenv("HARNESS_LEAK");
     EXPECT_EQ(t.wait_exit_code(), 0);
     std::string s = t.screen_text();
     EXPECT_TRUE(has(s, "cwd=" + sb.home() + "\n")) << s;
@@ -200,6 +203,7 @@ TEST(Terminal, EnvironmentWorkingDirectoryAndSize) {
     EXPECT_TRUE(has(s, "PLATFORM_ROOT=" + sb.root() + "\n")) << s;
     EXPECT_TRUE(has(s, "EXTRA=yes\n")) << s;
     EXPECT_TRUE(has(s, "LANG=(unset)")) << s;
+    EXPECT_TRUE(has(s, "HARNESS_LEAK=(unset)")) << s;
 }
 
 TEST(Terminal, ProgramThatCannotRunExitsWith127) {
@@ -268,6 +272,18 @@ TEST(Terminal, SanitizerReportsFailTheTest) {
         EXPECT_TRUE(has(msgs[0], r)) << msgs[0];
     }
     EXPECT_TRUE(failures_of([] { expect_no_sanitizer_report("an ordinary error: no such file\n"); }).empty());
+}
+
+TEST(Terminal, SanitizerReportOfTheProgramFailsWaitExit) {
+    Sandbox sb;
+    Terminal t(echo_opts(sb, {"overflow"}));
+    int code = 0;
+    auto msgs = failures_of([&] { code = t.wait_exit_code(); });
+    if (code == 0 && has(t.screen_text(), "not sanitized"))
+        GTEST_SKIP() << "the test programs are built without the sanitizers";
+    EXPECT_NE(code, 0);
+    ASSERT_EQ(msgs.size(), 1u);
+    EXPECT_TRUE(has(msgs[0], "heap-buffer-overflow")) << msgs[0];
 }
 
 TEST(Sandbox, LayoutAccountsAndCleanUp) {
@@ -340,6 +356,12 @@ TEST(Sandbox, RecordingCommandsLogTheirArgumentsAndAnswer) {
     std::vector<std::string> want = {"'-p' 'b c' 'it'\\''s' '' 'two\nlines'", ""};
     EXPECT_EQ(sb.command_log("lpstat"), want);
     EXPECT_EQ(sb.command_log("quiet"), std::vector<std::string>{"'x'"});
+
+    // A program named without a directory is found along the launch PATH.
+    o.argv = {"quiet", "direct"};
+    Terminal direct(o);
+    EXPECT_EQ(direct.wait_exit_code(), 0);
+    EXPECT_EQ(sb.command_log("quiet"), (std::vector<std::string>{"'x'", "'direct'"}));
 }
 
 TEST(Terminal, CursesDrawsAndDecodesTheNamedKeys) {
