@@ -41,9 +41,17 @@ extern ap_user_data ap_user;
 // Whether ap_start got as far as starting curses (and ap_end has not ended it).
 bool ap_curses_started();
 
+// Fills ap_user from the real user's password entry and the environment;
+// false when the real user id has no entry.
+bool ap_read_user();
+
 // Convenience readers of the flags above.
-inline bool ap_debug_mode() { return ap_debug_flag; }
-inline bool ap_colour_on() { return ap_colour_flag; }
+inline bool ap_debug_mode() {
+    return ap_debug_flag;
+}
+inline bool ap_colour_on() {
+    return ap_colour_flag;
+}
 
 // ---- life cycle ---------------------------------------------------------
 
