@@ -7,12 +7,18 @@
 #include <curses.h>
 
 // The framework's event record, delivered with code 1000.
-enum { ev_kind_other = 1, ev_kind_button = 2, ev_kind_position = 4, ev_kind_multiple = 8, ev_kind_report = 16 };
+enum {
+    ev_kind_other = 1,
+    ev_kind_button = 2,
+    ev_kind_position = 4,
+    ev_kind_multiple = 8,
+    ev_kind_report = 16
+};
 struct fw_event {
     int kind = 0;
-    long time = 0;  // milliseconds
-    int state = 0;  // button state (kind 2)
-    int col = 0;    // position (kinds 4 and 16)
+    long time = 0; // milliseconds
+    int state = 0; // button state (kind 2)
+    int col = 0;   // position (kinds 4 and 16)
     int row = 0;
 };
 // The record that goes with the last 1000 read.
