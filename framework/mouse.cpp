@@ -168,6 +168,10 @@ void set_shape(int shape) {
 
 } // namespace
 
+int mouse_event_record(const ev_event &ev, fw_event &rec) {
+    return event_record(ev, rec) ? 1 : 0;
+}
+
 int ap_mouseinit() {
     saved_hooks = key_get_hooks();
     hooks_saved = true;

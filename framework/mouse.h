@@ -60,6 +60,11 @@ int xterm_set_window(const xterm_window *w);
 int vt_process_mode();
 void mouse_set_rectangle(int col0, int col1, int row0, int row1, int xdiv, int ydiv, int interval_ms);
 
+// Turns one event of the platform's queue into the framework's record (the
+// event reader's step); 0 when the event gives none.
+struct ev_event;
+int mouse_event_record(const ev_event &ev, fw_event &rec);
+
 // A key or a framework mouse code for the key reader.
 int key_or_mouse(WINDOW *win, mouse_shape_fn shape, int motion);
 // Records a position event; 1 when it lies inside the window.

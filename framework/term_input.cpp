@@ -611,6 +611,8 @@ int ap_keypad(int mode) {
     load_term_keys();
     keypad_on = true;
     key_transmit(1);
+    if (stdscr)
+        mouse_set_rectangle(0, COLS - 1, 0, LINES - 1, 9, 7, 350);
     if (ap_xterm_kind())
         send_raw("\033[7n");
     if (mode != 4) {
