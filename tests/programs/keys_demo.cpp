@@ -9,7 +9,8 @@
 //                control-F shows the soft-label key menu
 // At level 1 the reader counts as waiting at the top menu, whose last item's
 // hot key is "X".  "n" enters a deeper level, cancel (354) leaves one, "q" at
-// level 1 ends the program.
+// level 1 ends the program, "m" redraws the menu windows from their contents,
+// a platform event (506) shows its report's position on row 8.
 #include "framework/alarm.h"
 #include "framework/app_start.h"
 #include "framework/keys.h"
@@ -85,7 +86,16 @@ bool run_level(int level) {
             "L" + std::to_string(level) + " #" + std::to_string(++count) + " key " + std::to_string(key);
         show(3, seen);
         show(history_row + (count - 1) % history_rows, seen);
-        draw_menu();
+        if (key == FK_EVENT)
+            show(8, "report row " + std::to_string(key_event.row) + " col " + std::to_string(key_event.col));
+        if (key == 'm' && line_win) {
+            // Redraw the menu windows from what they hold.
+            touchwin(line_win);
+            touchwin(desc_win);
+            wnoutrefresh(line_win);
+            wnoutrefresh(desc_win);
+            doupdate();
+        }
         if (key == 'q' && level == 1)
             return true;
         if (key == 'n') {
