@@ -252,6 +252,38 @@ TEST(KeyReader, InterruptUnwindsNestedScreensToTheTop) {
     EXPECT_EQ(t.wait_exit_code(), 0);
 }
 
+TEST(KeyReader, InterruptRequestDecidesWhatTheTopLevelGets) {
+    struct request_case {
+        const char *option;        // null: the default request
+        std::vector<int> top_keys; // what level 1 reads after the interrupt at level 2, before "a"
+    };
+    const request_case cases[] = {
+        {nullptr, {}},               // unwind, then read normally
+        {"--exit-request", {'X'}},   // unwind and choose the top menu's last item
+        {"--cancel-request", {354}}, // unwind and cancel once more at the top
+    };
+    for (const request_case &c : cases) {
+        SCOPED_TRACE(c.option ? c.option : "(default)");
+        Sandbox sb;
+        std::vector<std::string> args;
+        if (c.option)
+            args.push_back(c.option);
+        Terminal t(demo_opts(sb, args));
+        ASSERT_TRUE(t.wait_for_row(0, "keys demo ready"));
+        reader r{t};
+        t.send("n");
+        ASSERT_TRUE(r.expect('n', "n"));
+        r.level = 2;
+        t.send("\003");
+        ASSERT_TRUE(r.expect(354, "interrupt at level 2"));
+        r.level = 1;
+        for (int k : c.top_keys)
+            ASSERT_TRUE(r.expect(k, "the request at the top"));
+        t.send("a");
+        ASSERT_TRUE(r.expect('a', "a at the top"));
+    }
+}
+
 TEST(KeyReader, ExitKeyUnwindsAndChoosesTheTopMenusLastItem) {
     Sandbox sb;
     Terminal t(demo_opts(sb, {}));
