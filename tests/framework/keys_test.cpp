@@ -563,3 +563,13 @@ TEST(KeyReader, OtherXterminalEmulatorAndNoselectStillReadKeys) {
         EXPECT_TRUE(same_tty_modes(t.tty_modes(), t.initial_tty_modes()));
     }
 }
+
+TEST(KeyReader, EndOfInputEndsTheProgramInsteadOfSpinning) {
+    // Standard input at its end (a terminal that went away reads the same):
+    // the reader gives up with a hang-up instead of retrying for ever.
+    Sandbox sb;
+    launch_options o = demo_opts(sb, {});
+    o.argv = {"/bin/sh", "-c", "exec \"$0\" < /dev/null", demo};
+    Terminal t(o);
+    EXPECT_EQ(t.wait_exit_code(), 128 + SIGHUP) << t.stderr_text();
+}
