@@ -1,10 +1,11 @@
 // Drives the error box and the prompt line for the screen tests.  Usage:
 //   texts_errors_demo ERRFILE PROMPTFILE
-// Rows 0-22 hold background text; the error window is row 23, the prompt
-// line row 22.  Keys: "e" shows error 2, "m" error 1, "z" the empty box,
+// Rows 1 to 23 hold background text; the error window lies over row 23, the
+// prompt line over row 21.  Keys: "e" shows error 2, "m" error 1, "z" the empty box,
 // "t" a text that was not read from the file, "p" shows prompt 1, "f"
 // flashes prompt 0, "q" quits.  After each box row 0 says
-// "result R depth D".
+// "result R depth D top T"; any other key shows "key K n N", N counting the
+// keys this loop read.
 #include "framework/app_start.h"
 #include "framework/errors.h"
 #include "framework/help.h"
@@ -39,8 +40,8 @@ int main(int argc, char **argv) {
     for (int r = 1; r < LINES - 1; ++r)
         mvprintw(r, 0, "background row %d", r);
     refresh();
-    WINDOW *errwin = newwin(1, COLS, LINES - 1, 0);
-    WINDOW *promptwin = newwin(1, COLS, LINES - 3, 0);
+    WINDOW *errwin = newwin(1, COLS, LINES - 2, 0);
+    WINDOW *promptwin = newwin(1, COLS, LINES - 4, 0);
     int fd = open(argv[1], O_RDONLY | O_CLOEXEC);
     if (!err_attach(fd, errwin))
         status("no error file");
@@ -50,8 +51,10 @@ int main(int argc, char **argv) {
     // The program's own topic, below whatever the error box pushes.
     hp_push_topic(5);
     status("errors demo ready");
+    int keys = 0; // keys this loop read, so a test sees that a box kept its own
     for (;;) {
         int key = get_wkey(stdscr);
+        ++keys;
         int r = -1;
         switch (key) {
         case 'e':
@@ -78,7 +81,7 @@ int main(int argc, char **argv) {
             ap_end_clear();
             return 0;
         default:
-            status("key " + std::to_string(key));
+            status("key " + std::to_string(key) + " n " + std::to_string(keys));
             continue;
         }
         status("result " + std::to_string(r) + " depth " + std::to_string(hp_depth()) + " top " +
