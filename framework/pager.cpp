@@ -485,7 +485,7 @@ int do_key(pg_slot &s, int key, int count) {
     case '|':
         s.scroll_bar = !s.scroll_bar;
         if (!s.scroll_bar)
-            pp_redraw_border(s.win);
+            pp_remove_scroll_bar(s.win);
         return 0;
     case 276:
         pp_touch(s.win);

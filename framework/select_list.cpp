@@ -375,7 +375,7 @@ void search_prompt(list_state *ls) {
     ls->search = buf;
     if (key == 258)
         search_again(ls, -1);
-    else
+    else if (key == 257 || key == 272 || key == 352)
         search_again(ls, 1);
 }
 
@@ -591,7 +591,7 @@ int list_run(list_state *ls) {
         }
     }
     if (ls->scroll_bar)
-        pp_redraw_border(ls->win);
+        pp_remove_scroll_bar(ls->win);
     draw_all(ls);
     pp_refresh(ls->win);
     if (cursor_was_on)

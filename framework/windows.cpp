@@ -262,6 +262,17 @@ int scroll_bar(WINDOW *win, int total, bool page, int arg) {
 
 } // namespace
 
+int pp_remove_scroll_bar(WINDOW *win) {
+    WINDOW *outer = win ? outer_of(win) : nullptr;
+    if (!outer)
+        return 0;
+    cursor_keeper keep(outer);
+    int h = getmaxy(outer), x = getmaxx(outer) - 1;
+    for (int y = 1; y <= h - 2; ++y)
+        put(outer, y, x, ACS_VLINE);
+    return 1;
+}
+
 int pp_scroll_bar(WINDOW *win, int total, int pos) {
     return scroll_bar(win, total, false, pos);
 }

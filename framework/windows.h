@@ -49,6 +49,11 @@ int pp_overwrite(WINDOW *win, WINDOW *other);
 int pp_scroll_bar(WINDOW *win, int total, int pos);
 int pp_scroll_bar_page(WINDOW *win, int total, int first);
 
+// Takes a scroll bar off again: the right border's vertical line is redrawn
+// (the top and bottom lines, and any titles on them, stay).  0 for a plain
+// window.
+int pp_remove_scroll_bar(WINDOW *win);
+
 // The column a title of `len` characters starts at on a border of `width`.
 int pp_title_column(int width, int len, int pos);
 // The row of the scroll-bar thumb in an outer window of `height` rows.

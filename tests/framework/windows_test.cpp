@@ -116,3 +116,17 @@ TEST(FramedWindows, InsertAndDeleteLinesKeepTheBorder) {
     EXPECT_EQ(cell_char(outer, 4, 3), acs_char(ACS_HLINE));
     pp_free(w);
 }
+
+TEST(FramedWindows, RemovingTheScrollBarKeepsTheTitle) {
+    offscreen scr;
+    WINDOW *w = pp_new(8, 20, 0, 0);
+    WINDOW *outer = wgetparent(w);
+    pp_title(w, "List", pp_centre);
+    pp_scroll_bar(w, 50, 10);
+    EXPECT_EQ(pp_remove_scroll_bar(w), 1);
+    for (int y = 1; y < 7; ++y)
+        EXPECT_EQ(cell_char(outer, y, 19), acs_char(ACS_VLINE)) << y;
+    EXPECT_EQ(cell_char(outer, 0, 8), 'L');
+    EXPECT_EQ(cell_char(outer, 0, 19), acs_char(ACS_URCORNER));
+    pp_free(w);
+}
