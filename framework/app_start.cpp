@@ -279,6 +279,8 @@ void ap_cleanup() {
 }
 
 void ap_suspend() {
+    // The caller's errno (why its read broke) survives the suspension.
+    int saved_errno = errno;
     // 1-2: leave the screen.
     int row = 0, col = 0;
     if (curses_up)
@@ -321,6 +323,7 @@ void ap_suspend() {
     ap_suspend_flag = 0;
     ap_install_handler(SIGTSTP, ap_on_suspend);
     sigaction(SIGALRM, &old_alarm, nullptr);
+    errno = saved_errno;
 }
 
 void ap_shell_mode() {

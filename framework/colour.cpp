@@ -160,6 +160,8 @@ void col_load_scheme(const char *owner, const char *name) {
 void set_window_colour(WINDOW *win, int cls) {
     if (!win || !ap_colour_flag || !pairs_ready || cls < 1 || cls > window_class_count)
         return;
+    // One pair at a time: the pair bits of an earlier class would mix in.
+    wattroff(win, A_COLOR);
     wattron(win, COLOR_PAIR(cls));
 }
 

@@ -44,9 +44,13 @@ int out_char(int c) {
     return std::putchar(c);
 }
 
+// tiparm answers null for a string it cannot expand: nothing is sent then.
+void put_cap(const char *s) {
+    if (s && *s)
+        tputs(s, 1, out_char);
+}
 void put_cap(const std::string &s) {
-    if (!s.empty())
-        tputs(s.c_str(), 1, out_char);
+    put_cap(s.c_str());
 }
 
 std::string cut(const char *text) {
