@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "framework/lib_path.h"
@@ -222,6 +223,53 @@ bool hp_read_lines(uint32_t from, uint32_t to, std::vector<std::string> *lines) 
         pos = nl + 1;
     }
     return true;
+}
+
+std::vector<hp_index_entry> hp_index_group(int group) {
+    std::vector<hp_index_entry> out;
+    hp_topic t;
+    std::vector<std::string> lines;
+    if (!hp_read_topic(HP_INDEX_TOPIC, &t) || !hp_read_lines(t.short_off, t.end_off, &lines))
+        return out;
+    for (auto &l : lines) {
+        size_t s1 = l.find(' ');
+        size_t s2 = s1 == std::string::npos ? std::string::npos : l.find(' ', s1 + 1);
+        if (s2 == std::string::npos)
+            continue;
+        char *end = nullptr;
+        long g = std::strtol(l.c_str(), &end, 10);
+        if (end != l.c_str() + s1)
+            continue;
+        long e = std::strtol(l.c_str() + s1 + 1, &end, 10);
+        if (end != l.c_str() + s2 || end == l.c_str() + s1 + 1)
+            continue;
+        if (g == group)
+            out.push_back({static_cast<int>(g), static_cast<int>(e), l.substr(s2 + 1)});
+    }
+    return out;
+}
+
+std::vector<int> hp_search(int mode, const std::function<bool(const char *)> &match) {
+    std::vector<int> found;
+    for (int n = 2; n <= hp_topic_count(); ++n) {
+        hp_topic t;
+        if (!hp_read_topic(n, &t) || t.kind == HP_KIND_ALIAS)
+            continue;
+        bool hit = (mode & HP_SEARCH_TITLES) && match(t.title);
+        std::vector<std::string> lines;
+        if (!hit && (mode & HP_SEARCH_TEXTS) && hp_read_lines(t.short_off, t.end_off, &lines))
+            for (auto &l : lines) {
+                if (l.size() > static_cast<size_t>(HP_SEARCH_LINE_MAX))
+                    l.resize(HP_SEARCH_LINE_MAX);
+                if (match(l.c_str())) {
+                    hit = true;
+                    break;
+                }
+            }
+        if (hit)
+            found.push_back(n);
+    }
+    return found;
 }
 
 // ---- the topic stack ----------------------------------------------------------------

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,26 @@ int hp_load_topic(int n, int follow_links, hp_topic *t, int *shown);
 // The lines of the bytes [from, to) of the attached file, newlines removed.
 // Returns false when the range cannot be read whole.
 bool hp_read_lines(uint32_t from, uint32_t to, std::vector<std::string> *lines);
+
+// One line of the index (topic 0): an entry above 0 opens the group of that
+// number, one below 0 shows the topic of the negated number, 0 is a heading.
+struct hp_index_entry {
+    int group;
+    int entry;
+    std::string title;
+};
+// The entries of index group `group`, in the order of the file; lines that
+// are not "group entry title" are left out.
+std::vector<hp_index_entry> hp_index_group(int group);
+
+// The topics from 2 to N, aliases (kind 4) left out, whose title (mode
+// HP_SEARCH_TITLES), some line of whose text, cut to 150 characters
+// (HP_SEARCH_TEXTS), or either (HP_SEARCH_BOTH) `match` accepts.
+inline constexpr int HP_SEARCH_TITLES = 1;
+inline constexpr int HP_SEARCH_TEXTS = 2;
+inline constexpr int HP_SEARCH_BOTH = 3;
+inline constexpr int HP_SEARCH_LINE_MAX = 150;
+std::vector<int> hp_search(int mode, const std::function<bool(const char *)> &match);
 
 // ---- the topic stack ----------------------------------------------------------
 

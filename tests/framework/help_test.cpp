@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -252,6 +253,66 @@ TEST_F(HelpStack, SavedStackComesBackWhole) {
     EXPECT_EQ(hp_current_topic(), 2);
     EXPECT_EQ(hp_stack_forward(), 1);
     EXPECT_EQ(hp_current_topic(), 3);
+}
+
+} // namespace
+
+namespace {
+
+// The demo fixture compiled by helpc and attached for reading.
+class DemoHelp : public ::testing::Test {
+  protected:
+    temp_dir dir;
+    std::FILE *fp = nullptr;
+    void SetUp() override {
+        std::string out = dir.path + "/demo";
+        std::string cmd =
+            std::string(TESVAN_TOOLS_DIR) + "/helpc " + TESVAN_FIXTURES + "/help/demo.help " + out;
+        ASSERT_EQ(std::system(cmd.c_str()), 0);
+        fp = std::fopen(out.c_str(), "rb");
+        ASSERT_NE(fp, nullptr);
+        ASSERT_EQ(hp_attach_file(fp, 2), 1);
+    }
+    void TearDown() override {
+        if (fp)
+            std::fclose(fp);
+    }
+};
+
+bool contains(const char *text, const char *word) {
+    return std::strstr(text, word) != nullptr;
+}
+
+TEST_F(DemoHelp, IndexGroupsInFileOrder) {
+    auto g1 = hp_index_group(1);
+    ASSERT_EQ(g1.size(), 4u);
+    EXPECT_EQ(g1[0].entry, 0);
+    EXPECT_EQ(g1[0].title, "Demo topics");
+    EXPECT_EQ(g1[1].entry, 2);
+    EXPECT_EQ(g1[1].title, "Menus");
+    EXPECT_EQ(g1[2].entry, -3);
+    auto g2 = hp_index_group(2);
+    ASSERT_EQ(g2.size(), 3u);
+    EXPECT_EQ(g2[2].title, "Leaving a menu");
+    EXPECT_TRUE(hp_index_group(3).empty());
+}
+
+TEST_F(DemoHelp, SearchFindsTitlesAndTextsAndSkipsAliases) {
+    using v = std::vector<int>;
+    // "tart" is in the titles and texts of 3 and of its alias 4.
+    auto start = [](const char *s) { return contains(s, "tart"); };
+    EXPECT_EQ(hp_search(HP_SEARCH_TITLES, start), (v{3}));
+    EXPECT_EQ(hp_search(HP_SEARCH_TEXTS, start), (v{3}));
+    // A word only in the full text of topic 5.
+    auto marmalade = [](const char *s) { return contains(s, "marmalade"); };
+    EXPECT_EQ(hp_search(HP_SEARCH_TITLES, marmalade), v{});
+    EXPECT_EQ(hp_search(HP_SEARCH_TEXTS, marmalade), (v{5}));
+    // "Report" is a title word of 8 and 9; "menu" is in texts of 2 and 7.
+    auto report_or_menu = [](const char *s) { return contains(s, "Report") || contains(s, "menu"); };
+    EXPECT_EQ(hp_search(HP_SEARCH_BOTH, report_or_menu), (v{2, 5, 7, 8, 9}));
+    // Topics 0 and 1 are never searched.
+    auto help = [](const char *s) { return contains(s, "help"); };
+    EXPECT_EQ(hp_search(HP_SEARCH_TITLES, help), v{});
 }
 
 } // namespace
