@@ -12,7 +12,13 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "framework/alarm.h"
+#include "framework/app_start.h"
+#include "framework/keys.h"
 #include "framework/lib_path.h"
+#include "framework/messages.h"
+#include "framework/snapshot.h"
+#include "framework/windows.h"
 
 int hp_errno = 0;
 
@@ -341,4 +347,126 @@ void hp_stack_restore(const hp_stack_state *s) {
 
 // ---- the help key ---------------------------------------------------------------------
 
-void hp_show() {}
+namespace {
+
+constexpr int HELP_IDLE = 0;
+constexpr int HELP_POPUP = 1;
+constexpr int HELP_FULL = 2;
+int help_state = HELP_IDLE;
+
+constexpr int KEY_HELP_CODE = 356;
+
+// Draws a topic text into a window from its first line, one column in, cut
+// at the right edge.  A line ending in "@@" takes its attributes from the
+// next line: a capital letter is standout, "g" a line-drawing character.
+// (The text pager will take this over, with scrolling, once it is merged.)
+void draw_text(WINDOW *win, const std::vector<std::string> &lines) {
+    int rows = getmaxy(win), cols = getmaxx(win);
+    int row = 0;
+    for (size_t i = 0; i < lines.size() && row < rows; ++i, ++row) {
+        std::string text = lines[i], attrs;
+        if (text.size() >= 2 && text.compare(text.size() - 2, 2, "@@") == 0) {
+            text.resize(text.size() - 2);
+            if (i + 1 < lines.size())
+                attrs = lines[++i];
+        }
+        wmove(win, row, 1);
+        for (size_t c = 0; c < text.size() && static_cast<int>(c) + 1 < cols; ++c) {
+            chtype ch = static_cast<unsigned char>(text[c]);
+            char a = c < attrs.size() ? attrs[c] : ' ';
+            if (a == 'g')
+                ch = NCURSES_ACS(ch);
+            else if (a >= 'A' && a <= 'Z')
+                ch |= A_STANDOUT;
+            waddch(win, ch);
+        }
+    }
+}
+
+// One key for a help pop-up: the help key comes back to us rather than
+// opening help again, and a pending exit request must not unwind through the
+// pop-up.
+int read_popup_key(WINDOW *win) {
+    int top = menu_at_top_level;
+    menu_at_top_level = 1;
+    set_help_busy(1);
+    int key = get_wkey(win);
+    set_help_busy(0);
+    menu_at_top_level = top;
+    return key;
+}
+
+// Writes `text` on the bottom border of a framed window, ending one column
+// before its right corner.
+void bottom_title(WINDOW *inner, const char *text) {
+    WINDOW *outer = wgetparent(inner);
+    if (!outer || !text)
+        return;
+    int w = getmaxx(outer), len = static_cast<int>(std::strlen(text));
+    if (len + 2 > w)
+        return;
+    mvwaddstr(outer, getmaxy(outer) - 1, w - 1 - len, text);
+}
+
+// The pop-up of a topic's short text; returns the key that closed it, or 0
+// when the pop-up could not be made.
+int show_popup(const hp_topic &t) {
+    std::vector<std::string> lines;
+    if (!hp_read_lines(t.short_off, t.full_off, &lines))
+        return 0;
+    int rows = t.height + 4, cols = t.width + 4;
+    WINDOW *win = pp_new(rows, cols, (LINES - rows) / 2, (COLS - cols) / 2);
+    if (!win)
+        return 0;
+    std::string title = std::string(" ") + t.title + " ";
+    pp_title(win, title.c_str(), 2);
+    draw_text(win, lines);
+    // The hint goes on the border when the whole text is in view.
+    if (static_cast<int>(lines.size()) <= getmaxy(win))
+        bottom_title(win, msg_get(8, 4));
+    pp_refresh(win);
+    int key = read_popup_key(win);
+    pp_free(win);
+    return key;
+}
+
+// A program without a help file gets a notice in place of help, so that the
+// help key is never silently dead.
+void no_help_notice() {
+    WINDOW *snap = scr_save();
+    WINDOW *win = pp_new(3, 30, (LINES - 3) / 2, (COLS - 30) / 2);
+    if (win) {
+        pp_title(win, " Help ", 2);
+        mvwaddstr(win, 0, 1, "No help is available.");
+        pp_refresh(win);
+        read_popup_key(win);
+        pp_free(win);
+    }
+    scr_restore(snap);
+}
+
+} // namespace
+
+void hp_show() {
+    if (!hp_fp) {
+        no_help_notice();
+        return;
+    }
+    if (help_state == HELP_FULL)
+        return; // help on help, once the full help screen runs
+    WINDOW *snap = scr_save();
+    bool cursor_was_visible = !ap_cursor_hidden();
+    ap_cursor_off();
+    hp_topic t;
+    int shown = 0;
+    if (hp_load_topic(hp_current_topic(), 0, &t, &shown) && t.kind != HP_KIND_FULL) {
+        help_state = HELP_POPUP;
+        show_popup(t);
+    }
+    // The full help screen (the help key in the pop-up, or a topic of kind
+    // 3) is not built yet: the screen comes back as it was.
+    help_state = HELP_IDLE;
+    scr_restore(snap);
+    if (cursor_was_visible)
+        ap_cursor_on();
+}
