@@ -354,23 +354,24 @@ constexpr int HELP_POPUP = 1;
 constexpr int HELP_FULL = 2;
 int help_state = HELP_IDLE;
 
-constexpr int KEY_HELP_CODE = 356;
-
-// Draws a topic text into a window from its first line, one column in, cut
-// at the right edge.  A line ending in "@@" takes its attributes from the
+// Draws a topic text into `rows` rows of a window from `first_row`, one
+// column in, cut at the right edge; returns how many rows the whole text
+// takes.  A line ending in "@@" takes its attributes from the
 // next line: a capital letter is standout, "g" a line-drawing character.
 // (The text pager will take this over, with scrolling, once it is merged.)
-void draw_text(WINDOW *win, const std::vector<std::string> &lines) {
-    int rows = getmaxy(win), cols = getmaxx(win);
+int draw_text(WINDOW *win, int first_row, int rows, const std::vector<std::string> &lines) {
+    int cols = getmaxx(win);
     int row = 0;
-    for (size_t i = 0; i < lines.size() && row < rows; ++i, ++row) {
+    for (size_t i = 0; i < lines.size(); ++i, ++row) {
         std::string text = lines[i], attrs;
         if (text.size() >= 2 && text.compare(text.size() - 2, 2, "@@") == 0) {
             text.resize(text.size() - 2);
             if (i + 1 < lines.size())
                 attrs = lines[++i];
         }
-        wmove(win, row, 1);
+        if (row >= rows)
+            continue;
+        wmove(win, first_row + row, 1);
         for (size_t c = 0; c < text.size() && static_cast<int>(c) + 1 < cols; ++c) {
             chtype ch = static_cast<unsigned char>(text[c]);
             char a = c < attrs.size() ? attrs[c] : ' ';
@@ -381,6 +382,7 @@ void draw_text(WINDOW *win, const std::vector<std::string> &lines) {
             waddch(win, ch);
         }
     }
+    return row;
 }
 
 // One key for a help pop-up: the help key comes back to us rather than
@@ -420,9 +422,10 @@ int show_popup(const hp_topic &t) {
         return 0;
     std::string title = std::string(" ") + t.title + " ";
     pp_title(win, title.c_str(), 2);
-    draw_text(win, lines);
+    // The text area leaves a blank row above and below inside the border.
+    int text_rows = getmaxy(win) - 2;
     // The hint goes on the border when the whole text is in view.
-    if (static_cast<int>(lines.size()) <= getmaxy(win))
+    if (draw_text(win, 1, text_rows, lines) <= text_rows)
         bottom_title(win, msg_get(8, 4));
     pp_refresh(win);
     int key = read_popup_key(win);
