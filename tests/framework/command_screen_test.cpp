@@ -61,7 +61,7 @@ TEST(CommandScreen, OutputAppearsInShellModeAndTheScreenComesBack) {
     t.send("x");
     ASSERT_TRUE(t.wait_for_text("COMMAND DEMO"));
     ASSERT_TRUE(t.wait_for_gone("OUTPUT OF THE COMMAND"));
-    EXPECT_EQ(t.screen_text().find("Press any key"), std::string::npos);
+    EXPECT_TRUE(t.wait_for_gone("Press any key"));
     t.send("q");
     EXPECT_EQ(t.wait_exit_code(), 0);
     expect_no_sanitizer_report(t.stderr_text());
@@ -123,8 +123,7 @@ TEST(CommandScreen, FlashNoticeWaitsForAKeyAndRestoresTheLine) {
     ASSERT_TRUE(t.wait_for_row(24, "Flash notice"));
     EXPECT_TRUE(t.attrs_at(24, 0).reverse);
     t.send("x");
-    ASSERT_TRUE(t.wait_for_gone("Flash notice"));
-    EXPECT_EQ(t.row_text(24), bottom);
+    EXPECT_TRUE(t.wait_until([&] { return t.row_text(24) == bottom; }, "the bottom line as it was"));
     EXPECT_TRUE(t.wait_for_text("COMMAND DEMO"));
     t.send("q");
     EXPECT_EQ(t.wait_exit_code(), 0);

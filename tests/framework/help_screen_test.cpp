@@ -67,8 +67,7 @@ TEST(HelpScreen, PopUpShowsTheTopTopicAndLeavesTheScreenAsItWas) {
     EXPECT_TRUE(t.wait_for_text("Choose an item with its letter."));
     EXPECT_TRUE(t.wait_for_text(" F1 for more help "));
     t.send("x");
-    ASSERT_TRUE(t.wait_for_gone("Demo main menu"));
-    EXPECT_EQ(t.screen_text(), before);
+    EXPECT_TRUE(t.wait_until([&] { return t.screen_text() == before; }, "the screen as it was"));
 
     // The topic on top of the stack; an alias shows the topic it names.
     t.send("5");
