@@ -262,5 +262,6 @@ void shell_run_screen(const char *line) {
     clearok(curscr, TRUE);
 
     fkey_restore(labels);
+    fkey_refresh();
     alarm_restart(alarm_was);
 }
