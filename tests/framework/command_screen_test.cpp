@@ -114,6 +114,20 @@ TEST(CommandScreen, CommandMissingFromPathIsNotTakenFromTheCurrentDirectory) {
     EXPECT_EQ(t.wait_exit_code(), 0);
 }
 
+TEST(CommandScreen, ClockIsRedrawnWithinASecondOfAWaitedCommand) {
+    Sandbox sb;
+    sb.add_command("quick");
+    Terminal t(opts(sb, {{"DEMO_PATH_CMD", "quick"}, {"DEMO_CLOCK", "1"}}));
+    ASSERT_TRUE(t.wait_for_text("COMMAND DEMO"));
+    t.send("p");
+    ASSERT_TRUE(t.wait_for_text("path status 0"));
+    // The minute alarm would be up to a minute away; after a command it is
+    // re-armed for one second.
+    EXPECT_TRUE(t.wait_for_text("ticks 1", 5s));
+    t.send("q");
+    EXPECT_EQ(t.wait_exit_code(), 0);
+}
+
 TEST(CommandScreen, FlashNoticeWaitsForAKeyAndRestoresTheLine) {
     Sandbox sb;
     Terminal t(opts(sb, {}));

@@ -2,7 +2,8 @@
 // framework, draws a marker screen and, by key, hands the screen over to a
 // command (c), runs the allowed-shell check before doing so (!), runs a
 // command along PATH without a shell (p), or shows a bottom-line notice (f).
-// The commands come from DEMO_CMD and DEMO_PATH_CMD; q ends.
+// The commands come from DEMO_CMD and DEMO_PATH_CMD; q ends.  With
+// DEMO_CLOCK set, a minute alarm counts its ticks on row 9.
 
 #include <curses.h>
 
@@ -10,6 +11,7 @@
 #include <cstdlib>
 #include <sys/wait.h>
 
+#include "framework/alarm.h"
 #include "framework/app_start.h"
 #include "framework/command.h"
 #include "framework/keys.h"
@@ -32,6 +34,12 @@ void status_line(const char *text) {
     refresh();
 }
 
+int ticks = 0;
+void tick() {
+    mvprintw(9, 10, "ticks %d", ++ticks);
+    refresh();
+}
+
 void hand_over() {
     WINDOW *snap = scr_save();
     const char *cmd = std::getenv("DEMO_CMD");
@@ -44,6 +52,8 @@ void hand_over() {
 int main() {
     ap_start();
     draw_marker();
+    if (std::getenv("DEMO_CLOCK"))
+        alarm_start(tick, 60);
     for (;;) {
         int k = get_key();
         if (k == 'q' || k == 354)
