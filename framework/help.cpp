@@ -99,7 +99,12 @@ int check_header(std::FILE *fp, int default_topic, long *size) {
         hp_errno = HP_ERR_MAGIC;
         return -1;
     }
+    // A count beyond the signed topic numbers cannot be a help file's.
     int n = hp_decode_header(hdr);
+    if (n < 0) {
+        hp_errno = HP_ERR_MAGIC;
+        return -1;
+    }
     if (n < default_topic) {
         hp_errno = HP_ERR_TOO_FEW;
         return -1;
@@ -149,6 +154,9 @@ int hp_open(const char *libdir, std::FILE *fp, const char *title, int default_to
     std::string menu_path;
     if (!path_find(lang_path(user_dirs().c_str(), lib), lib, "help_menu", menu_path))
         return refuse(HP_ERR_NO_MENU);
+    // Not yet here: loading the menu found (HP_ERR_MENU_LOAD), its key filter
+    // and flags, and the mode window (HP_ERR_MODE_WINDOW) belong to the menu
+    // engine's side of the full help screen, which is not built yet.
     hp_allow_shell = allow_shell != 0;
     hp_title = title ? title : "";
     draw_title_bar();

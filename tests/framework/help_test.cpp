@@ -70,6 +70,8 @@ TEST(HelpOpen, RefusedFilesGiveTheirReason) {
         {"wrong first byte", help_file(5, [](std::vector<unsigned char> &b) { b[0] = 30; }), 2, HP_ERR_MAGIC},
         {"empty file", std::tmpfile(), 2, HP_ERR_MAGIC},
         {"fewer topics than the default", help_file(5), 6, HP_ERR_TOO_FEW},
+        {"count beyond the topic numbers", help_file(5, [](std::vector<unsigned char> &b) { b[1] = 0x80; }),
+         0, HP_ERR_MAGIC},
         {"record table cut short", help_file(5, [](std::vector<unsigned char> &b) { b.resize(3 + 92 * 3); }),
          2, HP_ERR_MAGIC},
         // Without a screen the help windows cannot be made.
