@@ -1,18 +1,50 @@
-// Screen snapshots (stand-in until command lands): a copy of curses' own
-// picture of the terminal, put back with a full redraw of that copy.
+// Screen snapshots and the bottom-line notice.  A snapshot copies curses'
+// idea of the terminal (curscr), so it holds whatever pop-ups were on the
+// screen too; putting it back only sends the cells that differ.
+
 #include "framework/snapshot.h"
+
+#include "framework/alarm.h"
+#include "framework/keys.h"
 
 WINDOW *scr_save() {
     if (!curscr)
         return nullptr;
-    return dupwin(curscr);
+    WINDOW *w = newwin(LINES, COLS, 0, 0);
+    if (!w)
+        return nullptr;
+    copywin(curscr, w, 0, 0, 0, 0, LINES - 1, COLS - 1, FALSE);
+    int y, x;
+    getyx(curscr, y, x);
+    wmove(w, y, x);
+    return w;
 }
 
-void scr_restore(WINDOW *snap) {
-    if (!snap)
+void scr_restore(WINDOW *snapshot) {
+    if (!snapshot)
         return;
-    touchwin(snap);
-    wnoutrefresh(snap);
+    touchwin(snapshot);
+    wnoutrefresh(snapshot);
     doupdate();
-    delwin(snap);
+    delwin(snapshot);
+}
+
+void flash_message(const char *text) {
+    if (!text || !*text) {
+        beep();
+        return;
+    }
+    int alarm_was = alarm_stop();
+    WINDOW *snap = scr_save();
+    WINDOW *line = newwin(1, COLS, LINES - 1, 0);
+    if (line) {
+        wattron(line, A_STANDOUT);
+        mvwaddnstr(line, 0, 0, text, COLS - 1);
+        wattroff(line, A_STANDOUT);
+        wrefresh(line);
+        get_key_raw();
+        delwin(line);
+    }
+    scr_restore(snap);
+    alarm_restart(alarm_was);
 }

@@ -25,8 +25,19 @@ struct errors_demo {
         std::string cmd = std::string(TESVAN_TOOLS_DIR) + "/errc '" + TESVAN_FIXTURES +
                           "/errors/sample.src' '" + errs + "'";
         EXPECT_EQ(std::system(cmd.c_str()), 0);
+        // Help topics 1 to 14, each saying its own number.
+        std::string src = "@topic 0 Index\n@short\n1 0 All topics\n";
+        for (int n = 1; n <= 14; ++n)
+            src += "1 -" + std::to_string(n) + " Topic " + std::to_string(n) + "\n";
+        for (int n = 1; n <= 14; ++n)
+            src += "@topic " + std::to_string(n) + " Topic " + std::to_string(n) + "\n@short\nHelp topic " +
+                   std::to_string(n) + "\n";
+        std::string help = sb.base() + "/help";
+        sb.write_file("help.src", "@minimum 1\n" + src);
+        cmd = std::string(TESVAN_TOOLS_DIR) + "/helpc '" + sb.base() + "/help.src' '" + help + "'";
+        EXPECT_EQ(std::system(cmd.c_str()), 0);
         launch_options o;
-        o.argv = {demo, errs, std::string(TESVAN_FIXTURES) + "/errors/demo.prompts"};
+        o.argv = {demo, errs, std::string(TESVAN_FIXTURES) + "/errors/demo.prompts", help};
         o.env = sb.env();
         t = std::make_unique<Terminal>(o);
         EXPECT_TRUE(t->wait_for_row(0, "errors demo ready"));

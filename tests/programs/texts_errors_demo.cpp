@@ -48,6 +48,9 @@ int main(int argc, char **argv) {
     prompt_set_window(promptwin);
     if (!prompts_load(std::fopen(argv[2], "r")))
         status("no prompt file");
+    // An optional third argument names a help file, for the help key in the box.
+    if (argc > 3 && !hp_attach_file(std::fopen(argv[3], "r"), 1))
+        status("no help file");
     // The program's own topic, below whatever the error box pushes.
     hp_push_topic(5);
     status("errors demo ready");

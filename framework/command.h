@@ -1,0 +1,42 @@
+// Running commands in a child process with the user's real identity, and the
+// shell escape that hands the screen over to the user's shell.  The waiting
+// program ignores the terminal's interrupt and quit and its own alarm, so that
+// only the child reacts to them, and still handles a pending suspension.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// Runs `text` in a child.  With `split`, the text is split at blanks and the
+// first word is looked for along PATH (never in the current directory unless
+// PATH names it); otherwise `shell` runs it with "-c".  The child takes the
+// real user and group ids (exit 127 when either cannot be set), keeps only
+// descriptors 0 to 2, ignores SIGALRM when `child_ignores_alarm` is set and
+// gives SIGINT and SIGQUIT their default action.  Returns the child's wait
+// status, 0 when not waiting, -1 when the child cannot be created.
+int run_cmd_ex(const char *text, int wait, int child_ignores_alarm, const char *shell, int split);
+
+// run_cmd_ex through "/bin/sh".
+int run_cmd(const char *text, int wait, int child_ignores_alarm);
+// run_cmd_ex through SHELL when it names an executable file, else "/bin/sh".
+int run_cmd_user_shell(const char *text, int wait, int child_ignores_alarm);
+// run_cmd_ex without a shell: the words of `text`, the first along PATH.
+int run_cmd_path(const char *text, int wait, int child_ignores_alarm);
+
+// The shell run_cmd_user_shell uses.
+std::string user_shell();
+
+// The places run_cmd_path tries for `word`, in order: `word` itself when it
+// holds a "/", otherwise <entry>/<word> for every non-empty entry of `path`
+// (a null path means "/bin:/usr/bin").
+std::vector<std::string> command_candidates(const std::string &word, const char *path);
+
+// 1 when `login` may use the shell escape: a line of "allowshell" in the
+// library directory equals it (blanks around the line do not count).  A
+// missing file allows everybody; an empty or unreadable one nobody.
+int shell_allowed(const char *login);
+
+// Runs a command line as the shell escape does: the screen and the soft
+// labels are handed over, the user's shell runs the line, and a key brings
+// the program's terminal mode back.  The caller puts its snapshot back.
+void shell_run_screen(const char *line);

@@ -1,0 +1,259 @@
+// Running commands without a screen: wait statuses, the PATH search that
+// never falls back to the current directory, the user's shell, descriptors
+// and ids the child is given, the signals the waiting program ignores, and
+// the allowed-shell list.
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "framework/command.h"
+
+namespace {
+
+struct temp_dir {
+    std::string path;
+    temp_dir() {
+        char tmpl[] = "/tmp/command_test.XXXXXX";
+        path = mkdtemp(tmpl);
+    }
+    ~temp_dir() {
+        std::string cmd = "rm -rf '" + path + "'";
+        (void)std::system(cmd.c_str());
+    }
+    std::string write(const std::string &name, const std::string &text, int mode = 0644) const {
+        std::string p = path + "/" + name;
+        std::ofstream(p) << text;
+        chmod(p.c_str(), static_cast<mode_t>(mode));
+        return p;
+    }
+    std::string read(const std::string &name) const {
+        std::ifstream in(path + "/" + name);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    }
+};
+
+// Keeps an environment variable for the test and puts it back.
+struct env_guard {
+    std::string name;
+    bool had;
+    std::string old;
+    env_guard(const char *n, const char *value) : name(n) {
+        const char *v = std::getenv(n);
+        had = v != nullptr;
+        old = v ? v : "";
+        if (value)
+            setenv(n, value, 1);
+        else
+            unsetenv(n);
+    }
+    ~env_guard() {
+        if (had)
+            setenv(name.c_str(), old.c_str(), 1);
+        else
+            unsetenv(name.c_str());
+    }
+};
+
+TEST(RunCmd, WaitStatuses) {
+    struct row {
+        const char *text;
+        int split;
+        int exit_code;
+    } rows[] = {
+        {"exit 3", 0, 3}, {"true", 1, 0},
+        {"false", 1, 1},  {"no-such-command-anywhere", 1, 127},
+        {"", 1, 127},     {"/nonexistent/cmd arg", 1, 127},
+    };
+    for (auto &r : rows) {
+        SCOPED_TRACE(r.text);
+        int st = r.split ? run_cmd_path(r.text, 1, 0) : run_cmd(r.text, 1, 0);
+        ASSERT_TRUE(WIFEXITED(st));
+        EXPECT_EQ(WEXITSTATUS(st), r.exit_code);
+    }
+}
+
+TEST(RunCmd, SplitPassesEachWordAsAnArgument) {
+    temp_dir d;
+    std::string script = d.write("show", "#!/bin/sh\nfor a; do echo \"[$a]\"; done > \"$OUT\"\n", 0755);
+    env_guard out("OUT", (d.path + "/args").c_str());
+    env_guard path("PATH", (d.path + ":/bin:/usr/bin").c_str());
+    int st = run_cmd_path("show  one 'two $HOME", 1, 0);
+    ASSERT_TRUE(WIFEXITED(st));
+    EXPECT_EQ(d.read("args"), "[one]\n['two]\n[$HOME]\n");
+}
+
+TEST(RunCmd, CommandInTheCurrentDirectoryIsNotFound) {
+    temp_dir d;
+    d.write("here-only", "#!/bin/sh\ntouch ran\n", 0755);
+    char old[4096];
+    ASSERT_NE(getcwd(old, sizeof old), nullptr);
+    ASSERT_EQ(chdir(d.path.c_str()), 0);
+    // Neither PATH's end nor an empty entry (which would mean ".") finds it.
+    for (const char *p : {"/bin:/usr/bin", "/bin::/usr/bin", "/bin:/usr/bin:"}) {
+        SCOPED_TRACE(p);
+        env_guard path("PATH", p);
+        int st = run_cmd_path("here-only", 1, 0);
+        EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 127);
+        EXPECT_NE(access("ran", F_OK), 0);
+    }
+    // Named with a slash it is the user's own choice and runs.
+    int st = run_cmd_path("./here-only", 1, 0);
+    EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0);
+    EXPECT_EQ(access("ran", F_OK), 0);
+    ASSERT_EQ(chdir(old), 0);
+}
+
+TEST(RunCmd, CandidatesAlongThePath) {
+    using v = std::vector<std::string>;
+    EXPECT_EQ(command_candidates("ls", "/a:/b"), (v{"/a/ls", "/b/ls"}));
+    EXPECT_EQ(command_candidates("ls", ":/a::"), (v{"/a/ls"}));
+    EXPECT_EQ(command_candidates("ls", nullptr), (v{"/bin/ls", "/usr/bin/ls"}));
+    EXPECT_EQ(command_candidates("sub/ls", "/a"), (v{"sub/ls"}));
+    EXPECT_EQ(command_candidates("", "/a"), v{});
+}
+
+TEST(RunCmd, UserShellMustBeAnExecutableFile) {
+    temp_dir d;
+    std::string sh = d.write("mysh", "#!/bin/sh\necho \"$0 $1 $2\" > \"$OUT\"\n", 0755);
+    std::string not_exec = d.write("plain", "#!/bin/sh\n", 0644);
+    env_guard out("OUT", (d.path + "/seen").c_str());
+    {
+        env_guard shell("SHELL", sh.c_str());
+        EXPECT_EQ(user_shell(), sh);
+        run_cmd_user_shell("echo hi", 1, 0);
+        EXPECT_EQ(d.read("seen"), sh + " -c echo hi\n");
+    }
+    for (const char *bad : {not_exec.c_str(), d.path.c_str(), "/nonexistent/sh", ""}) {
+        env_guard shell("SHELL", bad);
+        EXPECT_EQ(user_shell(), "/bin/sh") << bad;
+    }
+    env_guard shell("SHELL", nullptr);
+    EXPECT_EQ(user_shell(), "/bin/sh");
+}
+
+TEST(RunCmd, ChildKeepsOnlyTheStandardDescriptors) {
+    temp_dir d;
+    int fd = open("/dev/null", O_RDONLY);
+    ASSERT_GE(fd, 0);
+    // 1000 lies beyond the 3-127 that an older runner closed.
+    ASSERT_EQ(dup2(fd, 200), 200);
+    ASSERT_EQ(dup2(fd, 1000), 1000);
+    std::string cmd = "ls /proc/self/fd > " + d.path + "/fds";
+    run_cmd(cmd.c_str(), 1, 0);
+    close(200);
+    close(1000);
+    close(fd);
+    std::istringstream in(d.read("fds"));
+    std::string n;
+    std::vector<std::string> fds;
+    while (in >> n)
+        fds.push_back(n);
+    // ls's own descriptor for the directory it lists is the only extra one.
+    EXPECT_EQ(fds, (std::vector<std::string>{"0", "1", "2", "3"}));
+}
+
+TEST(RunCmd, ChildRunsWithTheRealIds) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root to give the test a set-id identity";
+    temp_dir d;
+    chmod(d.path.c_str(), 0777);
+    pid_t pid = fork();
+    if (pid == 0) {
+        // Real ids nobody, effective root: what a set-id program has.
+        if (setresgid(65534, 0, 0) != 0 || setresuid(65534, 0, 0) != 0)
+            _exit(2);
+        std::string cmd = "echo $(id -u) $(id -g) > " + d.path + "/ids";
+        int st = run_cmd(cmd.c_str(), 1, 0);
+        _exit(WIFEXITED(st) ? WEXITSTATUS(st) : 3);
+    }
+    int st = 0;
+    waitpid(pid, &st, 0);
+    ASSERT_TRUE(WIFEXITED(st));
+    ASSERT_EQ(WEXITSTATUS(st), 0);
+    EXPECT_EQ(d.read("ids"), "65534 65534\n");
+}
+
+int seen_signal = 0;
+void note_signal(int sig) {
+    seen_signal = sig;
+}
+
+TEST(RunCmd, WaitingProgramIgnoresTerminalSignalsAndPutsHandlersBack) {
+    struct sigaction sa {
+    }, old{};
+    sa.sa_handler = note_signal;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGINT, &sa, &old);
+    seen_signal = 0;
+    // The child interrupts and quits its parent (as the terminal would the
+    // whole group), then ends normally.
+    int st = run_cmd("kill -INT $PPID; kill -QUIT $PPID; kill -USR1 $PPID; exit 5", 1, 0);
+    ASSERT_TRUE(WIFEXITED(st));
+    EXPECT_EQ(WEXITSTATUS(st), 5);
+    EXPECT_EQ(seen_signal, 0);
+    struct sigaction now {};
+    sigaction(SIGINT, nullptr, &now);
+    EXPECT_EQ(now.sa_handler, note_signal);
+    raise(SIGINT);
+    EXPECT_EQ(seen_signal, SIGINT);
+    sigaction(SIGINT, &old, nullptr);
+}
+
+TEST(RunCmd, ChildIgnoresTheAlarmWhenAsked) {
+    // An ignored signal stays ignored across exec; SIGALRM would end the shell.
+    int st = run_cmd("kill -ALRM $$; exit 4", 1, 1);
+    EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 4);
+    st = run_cmd("kill -ALRM $$; exit 4", 1, 0);
+    EXPECT_TRUE(WIFSIGNALED(st) && WTERMSIG(st) == SIGALRM);
+}
+
+TEST(RunCmd, NotWaitingReturnsAtOnce) {
+    temp_dir d;
+    std::string cmd = "touch " + d.path + "/done";
+    EXPECT_EQ(run_cmd(cmd.c_str(), 0, 1), 0);
+    int st = 0;
+    ASSERT_GT(wait(&st), 0);
+    EXPECT_EQ(access((d.path + "/done").c_str(), F_OK), 0);
+}
+
+TEST(ShellAllowed, TheAllowedShellList) {
+    const std::string long_line = std::string(200, 'x') + "alice\n";
+    struct row {
+        const char *what;
+        const char *content; // null: no file
+        const char *login;
+        int allowed;
+    } rows[] = {
+        {"no file allows everybody", nullptr, "anyone", 1},
+        {"empty file allows nobody", "", "alice", 0},
+        {"blanks around the name", "bob\n  alice  \t\n", "alice", 1},
+        {"not listed", "bob\nalice\n", "carol", 0},
+        {"a prefix is not the name", "alice\n", "ali", 0},
+        {"a long line is one name", long_line.c_str(), "alice", 0},
+        {"last line without newline", "bob\nalice", "alice", 1},
+        {"empty login", "bob\n\n", "", 0},
+    };
+    for (auto &r : rows) {
+        SCOPED_TRACE(r.what);
+        temp_dir d;
+        if (r.content)
+            d.write("allowshell", r.content);
+        env_guard lib("QVLIB", d.path.c_str());
+        EXPECT_EQ(shell_allowed(r.login), r.allowed);
+    }
+}
+
+} // namespace

@@ -1,0 +1,100 @@
+// The help key at a real terminal: the pop-up of the topic on top of the
+// stack (the default topic when it is empty), its title and hint, and the
+// screen exactly as it was after any other key; hp_open's refusal of a
+// program whose help menu cannot be found.
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "tests/support/sandbox.h"
+#include "tests/support/terminal.h"
+
+using namespace testsupport;
+
+namespace {
+
+const std::string demo = std::string(TESVAN_TEST_PROGRAMS) + "/help_demo";
+
+std::string slurp(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+// The sandbox's library directory: the framework's messages, its help menu
+// and the demo help file compiled from the fixture.
+struct help_sandbox {
+    Sandbox sb;
+    std::string lib, help;
+    explicit help_sandbox(bool with_menu = true) {
+        sb.write_file("lib/libstrs", slurp(std::string(TESVAN_FW_DIR) + "/libstrs"));
+        lib = sb.base() + "/lib";
+        if (with_menu) {
+            // The staged help menu when the build has one; until then the
+            // file only needs to be found.
+            std::string staged = std::string(TESVAN_FW_DIR) + "/help_menu";
+            sb.write_file("lib/help_menu", access(staged.c_str(), R_OK) == 0 ? slurp(staged) : "");
+        }
+        help = sb.base() + "/demo.hlp";
+        std::string cmd =
+            std::string(TESVAN_TOOLS_DIR) + "/helpc " + TESVAN_FIXTURES + "/help/demo.help " + help;
+        EXPECT_EQ(std::system(cmd.c_str()), 0);
+    }
+    launch_options opts() {
+        launch_options o;
+        o.argv = {demo};
+        o.env = sb.env({{"QVLIB", lib}, {"QVPATH", sb.home()}, {"DEMO_HELP", help}});
+        return o;
+    }
+};
+
+TEST(HelpScreen, PopUpShowsTheTopTopicAndLeavesTheScreenAsItWas) {
+    help_sandbox h;
+    Terminal t(h.opts());
+    ASSERT_TRUE(t.wait_for_text("topic 2 depth 0"));
+    std::string before = t.screen_text();
+
+    // An empty stack shows the default topic.
+    t.send_key("F1");
+    ASSERT_TRUE(t.wait_for_text(" Demo main menu "));
+    EXPECT_TRUE(t.wait_for_text("The demo main menu."));
+    EXPECT_TRUE(t.wait_for_text("Choose an item with its letter."));
+    EXPECT_TRUE(t.wait_for_text(" F1 for more help "));
+    t.send("x");
+    EXPECT_TRUE(t.wait_until([&] { return t.screen_text() == before; }, "the screen as it was"));
+
+    // The topic on top of the stack; an alias shows the topic it names.
+    t.send("5");
+    ASSERT_TRUE(t.wait_for_text("topic 5 depth 1"));
+    t.send_key("F1");
+    ASSERT_TRUE(t.wait_for_text("Commands run with the screen handed over."));
+    EXPECT_TRUE(t.wait_for_text(" Running commands "));
+    t.send_key("Escape");
+    ASSERT_TRUE(t.wait_for_gone("Running commands"));
+    t.send("4");
+    ASSERT_TRUE(t.wait_for_text("topic 4 depth 2"));
+    t.send_key("F1");
+    ASSERT_TRUE(t.wait_for_text(" Getting started "));
+    EXPECT_TRUE(t.wait_for_text("Start here: move with the arrows."));
+    t.send("x");
+    ASSERT_TRUE(t.wait_for_gone("Getting started"));
+
+    t.send("q");
+    EXPECT_EQ(t.wait_exit_code(), 0);
+    expect_no_sanitizer_report(t.stderr_text());
+}
+
+TEST(HelpScreen, HelpMenuNotFoundIsReasonFive) {
+    help_sandbox h(false);
+    Terminal t(h.opts());
+    EXPECT_EQ(t.wait_exit_code(), 3);
+    EXPECT_NE(t.stderr_text().find("hp_open failed: 5"), std::string::npos) << t.stderr_text();
+}
+
+} // namespace
