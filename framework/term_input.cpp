@@ -563,12 +563,12 @@ int key_seq_add(const char *seq, int code) {
         }
     if (!known)
         registered.emplace_back(code, seq);
-    if (std::strlen(seq) == 1) {
-        if (code == 256)
-            set_signal_char(VINTR, static_cast<unsigned char>(seq[0]));
-        else if (code == 355)
-            set_signal_char(VQUIT, static_cast<unsigned char>(seq[0]));
-    }
+    // The break and quit codes make the sequence's first character the
+    // terminal's interrupt or quit character, so it raises the signal.
+    if (code == 256)
+        set_signal_char(VINTR, static_cast<unsigned char>(seq[0]));
+    else if (code == 355)
+        set_signal_char(VQUIT, static_cast<unsigned char>(seq[0]));
     return 1;
 }
 
