@@ -52,6 +52,9 @@ public:
 
     // ---- waiting (each returns false on timeout and records a gtest failure
     //      with the screen shown, unless `quiet` is set) ----
+    // Quiet waits only return false: for a test that probes whether
+    // something shows up and decides itself what a timeout means.
+    void set_quiet(bool quiet);
     bool wait_for_text(const std::string &text, std::chrono::milliseconds timeout = default_wait);
     bool wait_for_row(int row, const std::string &text, std::chrono::milliseconds timeout = default_wait);
     bool wait_until(const std::function<bool()> &cond, const std::string &what,
