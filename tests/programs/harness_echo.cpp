@@ -115,6 +115,20 @@ int main(int argc, char **argv) {
         }
         return 0;
     }
-    fprintf(stderr, "usage: harness_echo screen|flood|wait|query|modes|env ...\n");
+    if (mode == "overflow") {
+        // A real heap overflow, for the test that sanitizer reports of a
+        // program the harness ran fail the test.
+#if defined(__SANITIZE_ADDRESS__)
+        char *p = new char[4];
+        volatile int i = argc + 2;
+        p[i] = 1;
+        delete[] p;
+        return 0;
+#else
+        out("not sanitized");
+        return 0;
+#endif
+    }
+    fprintf(stderr, "usage: harness_echo screen|flood|wait|query|modes|env|overflow ...\n");
     return 2;
 }

@@ -191,7 +191,10 @@ TEST(Terminal, EnvironmentWorkingDirectoryAndSize) {
     o.term = "xterm-256color";
     o.rows = 10;
     o.cols = 132;
+    o.argv.push_back("HARNESS_LEAK");
+    setenv("HARNESS_LEAK", "from the test process", 1);
     Terminal t(o);
+    unsetenv("HARNESS_LEAK");
     EXPECT_EQ(t.wait_exit_code(), 0);
     std::string s = t.screen_text();
     EXPECT_TRUE(has(s, "cwd=" + sb.home() + "\n")) << s;
@@ -200,6 +203,7 @@ TEST(Terminal, EnvironmentWorkingDirectoryAndSize) {
     EXPECT_TRUE(has(s, "PLATFORM_ROOT=" + sb.root() + "\n")) << s;
     EXPECT_TRUE(has(s, "EXTRA=yes\n")) << s;
     EXPECT_TRUE(has(s, "LANG=(unset)")) << s;
+    EXPECT_TRUE(has(s, "HARNESS_LEAK=(unset)")) << s;
 }
 
 TEST(Terminal, ProgramThatCannotRunExitsWith127) {
@@ -268,6 +272,18 @@ TEST(Terminal, SanitizerReportsFailTheTest) {
         EXPECT_TRUE(has(msgs[0], r)) << msgs[0];
     }
     EXPECT_TRUE(failures_of([] { expect_no_sanitizer_report("an ordinary error: no such file\n"); }).empty());
+}
+
+TEST(Terminal, SanitizerReportOfTheProgramFailsWaitExit) {
+    Sandbox sb;
+    Terminal t(echo_opts(sb, {"overflow"}));
+    int code = 0;
+    auto msgs = failures_of([&] { code = t.wait_exit_code(); });
+    if (code == 0 && has(t.screen_text(), "not sanitized"))
+        GTEST_SKIP() << "the test programs are built without the sanitizers";
+    EXPECT_NE(code, 0);
+    ASSERT_EQ(msgs.size(), 1u);
+    EXPECT_TRUE(has(msgs[0], "heap-buffer-overflow")) << msgs[0];
 }
 
 TEST(Sandbox, LayoutAccountsAndCleanUp) {
@@ -340,4 +356,42 @@ TEST(Sandbox, RecordingCommandsLogTheirArgumentsAndAnswer) {
     std::vector<std::string> want = {"'-p' 'b c' 'it'\\''s' '' 'two\nlines'", ""};
     EXPECT_EQ(sb.command_log("lpstat"), want);
     EXPECT_EQ(sb.command_log("quiet"), std::vector<std::string>{"'x'"});
+
+    // A program named without a directory is found along the launch PATH.
+    o.argv = {"quiet", "direct"};
+    Terminal direct(o);
+    EXPECT_EQ(direct.wait_exit_code(), 0);
+    EXPECT_EQ(sb.command_log("quiet"), (std::vector<std::string>{"'x'", "'direct'"}));
+}
+
+TEST(Terminal, CursesDrawsAndDecodesTheNamedKeys) {
+    Sandbox sb;
+    launch_options o;
+    o.argv = {std::string(TESVAN_TEST_PROGRAMS) + "/harness_curses"};
+    o.env = sb.env();
+    Terminal t(o);
+    ASSERT_TRUE(t.wait_for_row(1, "curses up   reversed"));
+    EXPECT_TRUE(t.attrs_at(1, 2).bold);
+    EXPECT_TRUE(t.attrs_at(1, 14).reverse);
+    EXPECT_FALSE(t.attrs_at(1, 14).bold);
+    struct {
+        const char *key, *curses_name;
+    } keys[] = {
+        {"F1", "KEY_F(1)"},    {"F10", "KEY_F(10)"},           {"Up", "KEY_UP"},
+        {"Left", "KEY_LEFT"},  {"Home", "KEY_HOME"},           {"End", "KEY_END"},
+        {"PgUp", "KEY_PPAGE"}, {"PgDn", "KEY_NPAGE"},          {"Insert", "KEY_IC"},
+        {"Delete", "KEY_DC"},  {"Backspace", "KEY_BACKSPACE"}, {"Tab", "^I"},
+        {"Return", "^J"}, // curses leaves ICRNL on
+    };
+    int n = 0;
+    for (auto &k : keys) {
+        t.send_key(k.key);
+        EXPECT_TRUE(t.wait_for_row(3, "key " + std::to_string(++n) + ": " + k.curses_name)) << k.key;
+    }
+    t.send("q");
+    EXPECT_EQ(t.wait_exit_code(), 0);
+    std::string why;
+    EXPECT_TRUE(same_tty_modes(t.initial_tty_modes(), t.tty_modes(), &why)) << why;
+    // curses drew on the alternate screen; the primary one is back.
+    EXPECT_FALSE(has(t.screen_text(), "curses up")) << t.dump();
 }

@@ -180,9 +180,10 @@ std::string key_capability(const std::string &name) {
     };
     if (auto it = names.find(name); it != names.end())
         return it->second;
-    if (name.size() >= 2 && name[0] == 'F' && name.find_first_not_of("0123456789", 1) == std::string::npos &&
-        name.size() <= 3)
-        return "k" + std::string("f") + name.substr(1);
+    // F0..F63: terminfo's kf0..kf63
+    if (name.size() >= 2 && name.size() <= 3 && name[0] == 'F' &&
+        name.find_first_not_of("0123456789", 1) == std::string::npos && std::stoi(name.substr(1)) <= 63)
+        return "kf" + name.substr(1);
     return "";
 }
 

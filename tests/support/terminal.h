@@ -61,7 +61,8 @@ public:
                     std::chrono::milliseconds timeout = default_wait);
     bool wait_for_gone(const std::string &text, std::chrono::milliseconds timeout = default_wait);
     // Wait for the child to exit; returns its wait status (as waitpid gives
-    // it), or -1 on timeout.  Output still in the pty is read into the screen.
+    // it), or -1 on timeout.  Output still in the pty is read into the screen,
+    // and a sanitizer report on the child's standard error fails the test.
     int wait_exit(std::chrono::milliseconds timeout = default_wait);
     // Convenience: exit status when it exited normally, 128 + n when killed by
     // signal n, -1 on timeout.
