@@ -34,3 +34,39 @@ void hp_show() {
         delwin(snap);
     }
 }
+
+// The topic stack. stand-in until help lands: with no help file to bound
+// them, every topic from 1 up is taken.
+namespace {
+constexpr int hp_stack_max = 100;
+int hp_stack[hp_stack_max];
+int hp_top = 0;
+} // namespace
+
+int hp_push_topic(int topic) {
+    if (topic < 1 || hp_top >= hp_stack_max)
+        return -1;
+    hp_stack[hp_top++] = topic;
+    return hp_top - 1;
+}
+
+int hp_pop_topic() {
+    return hp_top > 0 ? hp_stack[--hp_top] : -1;
+}
+
+void hp_set_depth(int depth) {
+    if (depth >= 0 && depth < hp_top)
+        hp_top = depth;
+}
+
+int hp_depth() {
+    return hp_top;
+}
+
+int hp_current_topic() {
+    return hp_top > 0 ? hp_stack[hp_top - 1] : 0;
+}
+
+void hp_clear() {
+    hp_top = 0;
+}
