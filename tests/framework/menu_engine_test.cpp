@@ -21,7 +21,7 @@ using testsupport::Terminal;
 namespace {
 
 const char *const top_line = "Open  Jump  Browse  Nothing  Stay  Pick  Quit";
-const char *const one_line = "Two  Back  Top  Nine  Enter  Again";
+const char *const one_line = "Two  Back  Top  Nine  Enter  Again  Far";
 const char *const two_line = "Back2  Back3  Top  Leave";
 
 class MenuEngine : public ::testing::Test {
@@ -269,6 +269,21 @@ TEST_F(MenuEngine, UnhandledKeysGoToTheLevelsAction) {
     EXPECT_TRUE(term_->running());
 }
 
+TEST_F(MenuEngine, ActionBeyondTheTableIsNeverCalled) {
+    start();
+    term_->send("o");
+    ASSERT_TRUE(term_->wait_for_row(1, one_line));
+    term_->send("f"); // action 20: the demo's table ends at 13
+    ASSERT_TRUE(desc_is("An action beyond the program's table"));
+    term_->send("k"); // the menu still answers, from where it was
+    ASSERT_TRUE(wait_log("act 10 leave"));
+    std::vector<std::string> l = log();
+    ASSERT_EQ(l.size(), 3u);
+    const size_t d = l[0].find(" depth"), p = l[0].find(" path");
+    EXPECT_EQ(l[1], "act 2 -" + l[0].substr(d, p - d) + " path 3")
+        << "no key-path entry or help topic left behind";
+}
+
 TEST_F(MenuEngine, ExitKeyUnwindsAndChoosesTheTopMenusLastItem) {
     start({{"MENU_DEMO_FLAGS", "2"}});
     term_->send("ot");
@@ -277,6 +292,35 @@ TEST_F(MenuEngine, ExitKeyUnwindsAndChoosesTheTopMenusLastItem) {
     EXPECT_EQ(term_->wait_exit_code(), 0);
     EXPECT_EQ(calls(), (std::vector<std::string>{"act 10 enter", "act 11 enter", "act 11 leave",
                                                  "act 10 leave", "act 0 -", "run 0"}));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MenuEngine, IdleClockShowsDashesUntilTheNextKey) {
+    // A message file whose idle limit (message 38 of section 5) is one tick,
+    // and a tick every three seconds: after the key the clock shows for
+    // three seconds before it goes idle again.
+    std::string libstrs = sb_.read_file(std::string(TESVAN_FW_DIR) + "/libstrs");
+    std::vector<std::string> lines;
+    for (size_t pos = 0, nl; pos < libstrs.size(); pos = nl + 1) {
+        nl = libstrs.find('\n', pos);
+        lines.push_back(libstrs.substr(pos, nl - pos));
+    }
+    const size_t idle = static_cast<size_t>(std::stoi(lines.at(5))) + 38;
+    lines.at(idle) = "1";
+    std::string changed;
+    for (const std::string &l : lines)
+        changed += l + "\n";
+    sb_.write_file("fw/libstrs", changed);
+    start({{"QVLIB", sb_.base() + "/fw"}, {"MENU_DEMO_TICK", "3"}});
+    const std::regex clock(".* [0-9]{2}:[0-9]{2}$");
+    ASSERT_TRUE(term_->wait_until([&] { return term_->row_text(3).ends_with(" --:--"); }, "the idle clock"));
+    term_->send_key("Right");
+    ASSERT_TRUE(desc_is("Enter two levels at once"));
+    EXPECT_TRUE(
+        term_->wait_until([&] { return std::regex_match(term_->row_text(3), clock); }, "the clock back"));
 }
 
 } // namespace

@@ -6,7 +6,7 @@
 // Action k returns k for k up to 9; 10 to 12 return 3; 13 preselects the third
 // item and returns 1.  Every call is logged to LOG as "act K ARG depth D path
 // P" (ARG: enter, leave, key N or -), and the end as "run R".  The state's
-// flags come from MENU_DEMO_FLAGS.
+// flags come from MENU_DEMO_FLAGS, the clock's tick from MENU_DEMO_TICK.
 #include <curses.h>
 
 #include <cstdio>
@@ -84,7 +84,8 @@ int main(int argc, char **argv) {
     menu_set_mode_window(state, mode, "QuenDrix");
     info_set_title("Menu demo", 0);
     info_refresh();
-    alarm_start(info_refresh, 60);
+    const char *tick = std::getenv("MENU_DEMO_TICK"); // seconds between ticks, for the idle test
+    alarm_start(info_refresh, tick ? std::atoi(tick) : 60);
     int r = menu_run(state);
     std::fprintf(log_file, "run %d\n", r);
     std::fclose(log_file);
