@@ -98,6 +98,10 @@ int read_one(WINDOW *win, mouse_shape_fn shape, int motion) {
         if (++failures >= failures_before_hangup) {
             failures = 0;
             raise(SIGHUP);
+            // Hang-ups ignored: end the program rather than spin on a dead
+            // terminal.
+            ap_end_clear();
+            std::exit(1);
         }
     }
 }

@@ -5,6 +5,7 @@
 //   --slot N     bind user key slot N to a function that counts its runs
 //   --tick S     start the minute alarm with an S-second interval
 //   --idle N     an idle call-back after N ticks without a key
+//   --exit-request, --cancel-request   what the interrupt key requests
 //   --menu       menu-line and description windows on rows 1 and 2, so
 //                control-F shows the soft-label key menu
 // At level 1 the reader counts as waiting at the top menu, whose last item's
@@ -125,6 +126,10 @@ int main(int argc, char **argv) {
             idle_after = std::atoi(argv[++i]);
         else if (a == "--menu")
             menu = true;
+        else if (a == "--exit-request")
+            set_exit_request(1);
+        else if (a == "--cancel-request")
+            set_cancel_request();
     }
     ap_start();
     key_set_menu_hooks(quit_key, menu_line, menu_desc);
