@@ -32,9 +32,6 @@ bool shell_ok = true;          // "!" runs the shell escape
 menu_state *current = nullptr; // the state whose mode window was set last
 menu_state *running = nullptr; // the innermost state in menu_run
 
-constexpr int K_BREAK = 256, K_LEFT = 259, K_RIGHT = 260, K_HOME = 261, K_BACKSPACE = 262, K_END = 270;
-constexpr int K_RETURN = 352, K_CANCEL = 354, K_MOVED = 507, K_CLICK = 510;
-
 const menu_def &menu_of(const menu_state *st, const menu_level *lv) {
     return st->defs[lv->menu];
 }
@@ -193,13 +190,13 @@ int item_at(const menu_state *st, int col) {
 bool move_key(menu_state *st, int key) {
     const int count = cur_menu(st).count;
     int &item = st->current->item;
-    if (key == ' ' || key == K_RIGHT)
+    if (key == ' ' || key == FK_RIGHT)
         item = item + 1 < count ? item + 1 : 0;
-    else if (key == K_LEFT || key == K_BACKSPACE)
+    else if (key == FK_LEFT || key == FK_BACKSPACE)
         item = item > 0 ? item - 1 : count - 1;
-    else if (menu_option.home_end && key == K_HOME)
+    else if (menu_option.home_end && key == FK_HOME)
         item = 0;
-    else if (menu_option.home_end && key == K_END)
+    else if (menu_option.home_end && key == FK_END)
         item = count - 1;
     else
         return false;
@@ -353,7 +350,8 @@ int dispatch(menu_state *st, int action) {
     return result;
 }
 
-// Returns the action result, or -1 when nothing was called.
+// Chooses the current item; true with the action's result when an action
+// was called.
 bool choose(menu_state *st, int *result) {
     const menu_def &d = cur_menu(st);
     const int item = st->current->item;
@@ -466,7 +464,7 @@ int menu_run(menu_state *st) {
         int key;
         for (;;) {
             key = get_wkey_track(st->line_win);
-            if (key == K_MOVED) {
+            if (key == FK_MOUSE_MOVED) {
                 int it = item_at(st, mouse_col);
                 if (it >= 0 && it != st->current->item) {
                     st->current->item = it;
@@ -483,7 +481,7 @@ int menu_run(menu_state *st) {
         menu_at_top_level = 0;
         last = key;
 
-        if (key == K_CLICK) {
+        if (key == FK_MOUSE_CLICK) {
             int it = item_at(st, mouse_col);
             if (it < 0) {
                 beep_key();
@@ -505,13 +503,13 @@ int menu_run(menu_state *st) {
             st->depth = 0;
             break;
         }
-        if (key == K_BREAK)
+        if (key == FK_BREAK)
             continue;
-        if (key == K_CANCEL) {
+        if (key == FK_CANCEL) {
             cancel(st);
             continue;
         }
-        int it = key == K_RETURN ? st->current->item : hot_item(st, key);
+        int it = key == FK_RETURN ? st->current->item : hot_item(st, key);
         if (it >= 0) {
             st->current->item = it;
             int result;
