@@ -71,7 +71,7 @@ class MenuEngine : public ::testing::Test {
             out.push_back(l.substr(0, l.find(" depth")));
         return out;
     }
-    // Waits until a row reads exactly `text` (output may arrive in pieces).
+    // Waits until a row reads exactly `text` (output may arrive in several writes).
     bool row_is(int row, const std::string &text) {
         return term_->wait_until([&] { return term_->row_text(row) == text; },
                                  "row " + std::to_string(row) + " to read \"" + text + "\"");
