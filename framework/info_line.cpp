@@ -39,7 +39,7 @@ long setting_number(const char *s) {
 }
 
 void draw(const char *time_text) {
-    int y, x;
+    int y = 0, x = 0;
     getsyx(y, x);
     if (!info_win) {
         set_idle_handler(info_idle, info_idle_limit(msg_get(38, 5)));

@@ -96,7 +96,7 @@ void draw(menu_state *st, bool highlight) {
     WINDOW *lw = st->line_win, *dw = st->desc_win;
     if (!lw || !dw)
         return;
-    int y, x;
+    int y = 0, x = 0;
     getsyx(y, x);
     const menu_def &d = cur_menu(st);
     const char *line = st->str(d.line);
@@ -144,7 +144,7 @@ void show_mode(menu_state *st, const std::string &text) {
     WINDOW *w = st->mode_win;
     if (!w)
         return;
-    int y, x;
+    int y = 0, x = 0;
     getsyx(y, x);
     const int width = getmaxx(w);
     std::string t = text.substr(0, width > 1 ? static_cast<size_t>(width - 1) : 0);
