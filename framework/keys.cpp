@@ -93,6 +93,8 @@ int read_one(WINDOW *win, mouse_shape_fn shape, int motion) {
             }
             if (!reader_idle)
                 alarm_run_pending();
+            else
+                alarm_clear_pending(); // the clock stays idle until a key
             continue;
         }
         if (++failures >= failures_before_hangup) {

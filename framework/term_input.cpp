@@ -5,6 +5,7 @@
 // keys, the X-terminal report), so every screen sees the same codes.
 #include "framework/term_input.h"
 
+#include "framework/alarm.h"
 #include "framework/app_start.h"
 #include "framework/mouse.h"
 
@@ -18,6 +19,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -124,9 +126,42 @@ int read_one_blocking() {
     return -1;
 }
 
+// A request that a signal left between two reads (interrupt, stop key,
+// clock tick) must end the wait at once instead of waiting for the next key.
+bool request_pending() {
+    return ap_interrupt_flag || ap_suspend_flag || (alarm_tick_pending() && alarm_running());
+}
+
+// Blocks until a byte comes or one of the reader's signals arrives.  The
+// signals stay blocked between the test of their flags and the wait, which
+// pselect opens atomically, so none can slip in unnoticed.
+int wait_and_read() {
+    sigset_t reader_signals, old;
+    sigemptyset(&reader_signals);
+    for (int sig : {SIGINT, SIGTSTP, SIGALRM})
+        sigaddset(&reader_signals, sig);
+    sigprocmask(SIG_BLOCK, &reader_signals, &old);
+    if (request_pending()) {
+        sigprocmask(SIG_SETMASK, &old, nullptr);
+        errno = EINTR;
+        return -1;
+    }
+    fd_set set;
+    FD_ZERO(&set);
+    FD_SET(0, &set);
+    int r = pselect(1, &set, nullptr, nullptr, nullptr, &old);
+    int err = errno;
+    sigprocmask(SIG_SETMASK, &old, nullptr);
+    if (r < 0) {
+        errno = err;
+        return -1;
+    }
+    return read_one_blocking();
+}
+
 int sel_read_byte(int block) {
     if (block)
-        return read_one_blocking();
+        return wait_and_read();
     int r = wait_readable(esc_delay_ms);
     if (r == 0)
         return -2;
@@ -156,8 +191,13 @@ void sel_wait_ms(int ms) {
 
 // The pending-input form (NOSELECT): test, nap the delay once, test again.
 int nap_read_byte(int block) {
-    if (block)
+    if (block) {
+        if (request_pending()) {
+            errno = EINTR;
+            return -1;
+        }
         return read_one_blocking();
+    }
     if (ioctl_pending() > 0)
         return read_one_blocking();
     napms(esc_delay_ms);

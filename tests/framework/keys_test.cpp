@@ -252,6 +252,19 @@ TEST(KeyReader, InterruptUnwindsNestedScreensToTheTop) {
     EXPECT_EQ(t.wait_exit_code(), 0);
 }
 
+TEST(KeyReader, InterruptBetweenTwoReadsIsNotLost) {
+    // The interrupt key pressed while the program works between reads: the
+    // next read gives cancel at once, without waiting for another key.
+    Sandbox sb;
+    Terminal t(demo_opts(sb, {}));
+    ASSERT_TRUE(t.wait_for_row(0, "keys demo ready"));
+    reader r{t};
+    t.send("w");
+    ASSERT_TRUE(r.expect('w', "w"));
+    t.send("\003");
+    ASSERT_TRUE(r.expect(354, "interrupt while working"));
+}
+
 TEST(KeyReader, InterruptRequestDecidesWhatTheTopLevelGets) {
     struct request_case {
         const char *option;        // null: the default request

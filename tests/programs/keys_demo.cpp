@@ -10,8 +10,8 @@
 //                control-F shows the soft-label key menu
 // At level 1 the reader counts as waiting at the top menu, whose last item's
 // hot key is "X".  "n" enters a deeper level, cancel (354) leaves one, "q" at
-// level 1 ends the program, "m" redraws the menu windows from their contents,
-// a platform event (506) shows its report's position on row 8.
+// level 1 ends the program, "w" works a while before the next read, "m" redraws the menu windows from their
+// contents, a platform event (506) shows its report's position on row 8.
 #include "framework/alarm.h"
 #include "framework/app_start.h"
 #include "framework/keys.h"
@@ -97,6 +97,8 @@ bool run_level(int level) {
             wnoutrefresh(desc_win);
             doupdate();
         }
+        if (key == 'w')
+            napms(700); // a slow screen: a signal may come before the next read
         if (key == 'q' && level == 1)
             return true;
         if (key == 'n') {
