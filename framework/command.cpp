@@ -265,3 +265,10 @@ void shell_run_screen(const char *line) {
     fkey_refresh();
     alarm_restart(alarm_was);
 }
+
+// stand-in until the one-line editor is in: the escape is refused as for a
+// user the allowed-shell list leaves out.
+int shell_escape(menu_state *) {
+    beep();
+    return 357;
+}

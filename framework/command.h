@@ -40,3 +40,8 @@ int shell_allowed(const char *login);
 // labels are handed over, the user's shell runs the line, and a key brings
 // the program's terminal mode back.  The caller puts its snapshot back.
 void shell_run_screen(const char *line);
+
+struct menu_state;
+// The "!" shell escape from a menu: the key that ended the command line, or
+// 357 (after a beep) when the user may not use it.
+int shell_escape(menu_state *state);
