@@ -52,13 +52,17 @@ public:
 
     // ---- waiting (each returns false on timeout and records a gtest failure
     //      with the screen shown, unless `quiet` is set) ----
+    // Quiet waits only return false: for a test that probes whether
+    // something shows up and decides itself what a timeout means.
+    void set_quiet(bool quiet);
     bool wait_for_text(const std::string &text, std::chrono::milliseconds timeout = default_wait);
     bool wait_for_row(int row, const std::string &text, std::chrono::milliseconds timeout = default_wait);
     bool wait_until(const std::function<bool()> &cond, const std::string &what,
                     std::chrono::milliseconds timeout = default_wait);
     bool wait_for_gone(const std::string &text, std::chrono::milliseconds timeout = default_wait);
     // Wait for the child to exit; returns its wait status (as waitpid gives
-    // it), or -1 on timeout.  Output still in the pty is read into the screen.
+    // it), or -1 on timeout.  Output still in the pty is read into the screen,
+    // and a sanitizer report on the child's standard error fails the test.
     int wait_exit(std::chrono::milliseconds timeout = default_wait);
     // Convenience: exit status when it exited normally, 128 + n when killed by
     // signal n, -1 on timeout.
