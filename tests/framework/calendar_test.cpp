@@ -47,6 +47,12 @@ struct calendar_run {
         return term->wait_until([&] { return marked() == want; }, "day " + want + " in standout");
     }
 
+    // A row of the screen from the pop-up's first inner column on.
+    std::string inner_row(int row) {
+        std::string text = term->row_text(row);
+        return text.size() > static_cast<size_t>(left) ? text.substr(left) : std::string();
+    }
+
     std::string result() {
         EXPECT_EQ(term->wait_exit_code(), 0);
         std::string err = term->stderr_text();
@@ -132,7 +138,22 @@ TEST(Calendar, TypedDateOnThePromptLine) {
     EXPECT_EQ(run.result(), "day=45828 date=20.6.2025");
 }
 
-TEST(Calendar, WindowNarrowerThanThreeMonthsIsRefused) {
-    calendar_run run({"-T", "2025-06-13", "-W", "66"}, false);
-    EXPECT_EQ(run.result(), "day=-1 date=0.0.0");
+TEST(Calendar, NeedsSixtySevenColumns) {
+    {
+        calendar_run run({"-T", "2025-06-13", "-W", "66"}, false);
+        EXPECT_EQ(run.result(), "day=-1 date=0.0.0");
+    }
+    {
+        // The third month's last cell ends in the last column: nothing wraps.
+        calendar_run run({"-T", "2025-06-13", "-d", "28/7/2025", "-W", "67"});
+        Terminal &t = *run.term;
+        const std::string fourth = "22 23 24 25 26 27 28   20 21 22 23 24 25 26   17 18 19 20 21 22 23";
+        const std::string fifth = "29 30                  27 28 29 30 31         24 25 26 27 28 29 30";
+        ASSERT_TRUE(
+            t.wait_until([&] { return run.inner_row(top + 5) == fourth && run.inner_row(top + 6) == fifth; },
+                         "fourth and fifth weeks of June to August"));
+        ASSERT_TRUE(run.wait_marked("28"));
+        t.send_key("Return");
+        EXPECT_EQ(run.result(), "day=45866 date=28.7.2025");
+    }
 }

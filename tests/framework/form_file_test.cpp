@@ -123,6 +123,16 @@ TEST(FormFile, EveryFieldTypeAndTheAreaRules) {
     EXPECT_STREQ(list.str(), "");
 }
 
+TEST(FormFile, TwentyHotKeysKeepTheirEnd) {
+    form_ptr f = load("hotkeys.form", "((twenty");
+    ASSERT_TRUE(f);
+    const fm_field &a = f->fields[0];
+    ASSERT_EQ(a.nareas, FM_MAX_FIELD_AREAS);
+    EXPECT_STREQ(a.hotkeys, "abcdefghijklmnopqrst") << "lower-cased, and ended after the twentieth";
+    EXPECT_STREQ(a.areas[19]->str(), "19");
+    EXPECT_STREQ(f->fields[1].hotkeys, "z");
+}
+
 TEST(FormFile, HeaderLookupNeedsWhiteSpaceAfterTheName) {
     struct {
         const char *name;
