@@ -133,6 +133,17 @@ TEST(FormFile, TwentyHotKeysKeepTheirEnd) {
     EXPECT_STREQ(f->fields[1].hotkeys, "z");
 }
 
+TEST(FormFile, TheRestOfALongLineIsIgnored) {
+    form_ptr f = load("long.form", "((long");
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->fields[0].desc->size(), static_cast<size_t>(FM_MAX_LINE) - 7);
+    // The first row is cut after 255 characters, so the area written after
+    // them is not there.
+    ASSERT_EQ(f->areas.size(), 1u);
+    EXPECT_EQ(f->areas[0]->row, 1);
+    EXPECT_EQ(f->rows[0].size(), static_cast<size_t>(FM_MAX_LINE));
+}
+
 TEST(FormFile, HeaderLookupNeedsWhiteSpaceAfterTheName) {
     struct {
         const char *name;
