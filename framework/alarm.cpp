@@ -12,9 +12,10 @@
 
 namespace {
 alarm_fn tick_fn = nullptr;
-int interval = 60;
+// Read by the handler as well.
+volatile sig_atomic_t interval = 60;
 bool started = false;
-bool running = false;
+volatile sig_atomic_t running = 0;
 volatile sig_atomic_t tick_pending = 0;
 
 alarm_fn idle_fn = nullptr;
@@ -46,14 +47,14 @@ void alarm_start(alarm_fn tick, int seconds) {
     interval = seconds > 0 ? seconds : 60;
     ap_install_handler(SIGALRM, on_alarm);
     started = true;
-    running = true;
+    running = 1;
     arm();
 }
 
 int alarm_stop() {
     int was = running;
     if (running) {
-        running = false;
+        running = 0;
         alarm(0);
     }
     return was;
@@ -62,7 +63,7 @@ int alarm_stop() {
 void alarm_restart(int was_running) {
     if (!was_running || !started || running)
         return;
-    running = true;
+    running = 1;
     arm();
 }
 

@@ -17,6 +17,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 unsigned char exit_request = 0;
 int menu_at_top_level = 0;
@@ -97,6 +98,10 @@ int read_one(WINDOW *win, mouse_shape_fn shape, int motion) {
         if (++failures >= failures_before_hangup) {
             failures = 0;
             raise(SIGHUP);
+            // Hang-ups ignored: end the program rather than spin on a dead
+            // terminal.
+            ap_end_clear();
+            std::exit(1);
         }
     }
 }
@@ -140,6 +145,9 @@ int fkey_menu() {
         return FK_F0;
     int was = alarm_stop();
     WINDOW *snap = snap_take();
+    // The labels are drawn into the menu windows: keep what they held.
+    WINDOW *line_copy = dupwin(line);
+    WINDOW *desc_copy = dupwin(desc);
     draw_labels(line, 1, 4);
     draw_labels(desc, 5, 8);
     doupdate();
@@ -151,10 +159,13 @@ int fkey_menu() {
         if (key > 0 || ap_interrupt_flag)
             break;
     }
+    for (auto [win, copy] : {std::pair{line, line_copy}, std::pair{desc, desc_copy}}) {
+        if (!copy)
+            continue;
+        overwrite(copy, win);
+        delwin(copy);
+    }
     snap_put_back(snap);
-    // The menu windows' own contents come back with their next refresh.
-    touchwin(line);
-    touchwin(desc);
     alarm_restart(was);
     if (key >= '1' && key <= '9')
         return fw_key_translate(KEY_F(key - '0'));

@@ -252,6 +252,38 @@ TEST(KeyReader, InterruptUnwindsNestedScreensToTheTop) {
     EXPECT_EQ(t.wait_exit_code(), 0);
 }
 
+TEST(KeyReader, InterruptRequestDecidesWhatTheTopLevelGets) {
+    struct request_case {
+        const char *option;        // null: the default request
+        std::vector<int> top_keys; // what level 1 reads after the interrupt at level 2, before "a"
+    };
+    const request_case cases[] = {
+        {nullptr, {}},               // unwind, then read normally
+        {"--exit-request", {'X'}},   // unwind and choose the top menu's last item
+        {"--cancel-request", {354}}, // unwind and cancel once more at the top
+    };
+    for (const request_case &c : cases) {
+        SCOPED_TRACE(c.option ? c.option : "(default)");
+        Sandbox sb;
+        std::vector<std::string> args;
+        if (c.option)
+            args.push_back(c.option);
+        Terminal t(demo_opts(sb, args));
+        ASSERT_TRUE(t.wait_for_row(0, "keys demo ready"));
+        reader r{t};
+        t.send("n");
+        ASSERT_TRUE(r.expect('n', "n"));
+        r.level = 2;
+        t.send("\003");
+        ASSERT_TRUE(r.expect(354, "interrupt at level 2"));
+        r.level = 1;
+        for (int k : c.top_keys)
+            ASSERT_TRUE(r.expect(k, "the request at the top"));
+        t.send("a");
+        ASSERT_TRUE(r.expect('a', "a at the top"));
+    }
+}
+
 TEST(KeyReader, ExitKeyUnwindsAndChoosesTheTopMenusLastItem) {
     Sandbox sb;
     Terminal t(demo_opts(sb, {}));
@@ -331,6 +363,11 @@ TEST(KeyReader, ControlFShowsTheLabelMenuAndADigitBecomesItsFunctionKey) {
         t.send(p.digit);
         ASSERT_TRUE(r.expect(p.code, "label menu"));
         ASSERT_TRUE(t.wait_for_row(1, "Menu line"));
+        // The menu windows still hold their own text, not the labels.
+        t.send("m");
+        ASSERT_TRUE(r.expect('m', "redraw of the menu windows"));
+        EXPECT_EQ(t.row_text(1), "Menu line");
+        EXPECT_EQ(t.row_text(2), "Description line");
     }
 }
 
@@ -431,4 +468,108 @@ TEST(KeyReader, IdleLimitStopsTheClockUntilTheNextKey) {
     // The next key restarts the clock at once.
     ASSERT_TRUE(t.wait_for_row(5, "ticks 2"));
     ASSERT_TRUE(r.expect('a', "a after idle"));
+}
+
+TEST(KeyReader, XterminalReportBecomesAPlatformEvent) {
+    // An X terminal window (WINDOWID set): control-A control-R starts a
+    // position report; the mouse is never started there and start-up works.
+    Sandbox sb;
+    Terminal t(demo_opts(sb, {"--raw"}, {{"WINDOWID", "4711"}}));
+    ASSERT_TRUE(t.wait_for_row(0, "keys demo ready"));
+    reader r{t};
+    t.send("\001\02212;34R");
+    ASSERT_TRUE(r.expect(506, "report"));
+    EXPECT_TRUE(t.wait_for_row(8, "report row 12 col 34"));
+    // A broken report: the character that broke it comes next.
+    t.send("\001\0221x");
+    ASSERT_TRUE(r.expect('x', "broken report"));
+    // Control-A alone is still its own key after the delay, and followed by
+    // an unrelated character both come, the prefix first.
+    t.send("\001");
+    ASSERT_TRUE(r.expect(347, "control-A"));
+    t.send("\001y");
+    ASSERT_TRUE(r.expect(347, "control-A y"));
+    ASSERT_TRUE(r.expect('y', "control-A y"));
+    t.send("q");
+    EXPECT_EQ(t.wait_exit_code(), 0);
+}
+
+TEST(KeyReader, MinuteAlarmStopsWhileThePrintScreenPopUpWaits) {
+    Sandbox sb;
+    Terminal t(demo_opts(sb, {"--tick", "1"}));
+    ASSERT_TRUE(t.wait_for_row(5, "ticks 1"));
+    t.send("\035");
+    ASSERT_TRUE(t.wait_for_text("File name:"));
+    std::string at_open = t.row_text(5);
+    // While the pop-up waits no tick may come.
+    t.set_quiet(true);
+    EXPECT_FALSE(t.wait_until([&] { return t.row_text(5) != at_open; }, "a tick", 2500ms)) << t.row_text(5);
+    t.set_quiet(false);
+    t.send("\033");
+    ASSERT_TRUE(t.wait_for_gone("File name:"));
+    // Restarted afterwards, because it was running.
+    EXPECT_TRUE(t.wait_until([&] { return t.row_text(5) != at_open; }, "ticks again"));
+}
+
+TEST(KeyReader, OnlyTheMinuteAlarmCountsAsAnIdleMinute) {
+    // A suspension breaks the blocking read too; it must not count towards the
+    // idle limit (here one tick, with ticks a long way apart).
+    Sandbox sb;
+    std::string trace = sb.base() + "/trace";
+    launch_options o = demo_opts(sb, {"--tick", "600", "--idle", "1"}, {{"KEYS_TRACE", trace}});
+    o.argv = {"/bin/bash",
+              "-c",
+              "exec 3>&2 2>&1; set -m; \"$0\" \"$@\" 2>&3; echo stopped >> \"$KEYS_TRACE\"; fg",
+              demo,
+              "--tick",
+              "600",
+              "--idle",
+              "1"};
+    Terminal t(o);
+    ASSERT_TRUE(t.wait_for_row(0, "keys demo ready"));
+    t.send("\x1a");
+    ASSERT_TRUE(t.wait_until([&] { return slurp(trace) == "stopped\n"; }, "the shell saw the stop"));
+    ASSERT_TRUE(t.wait_for_row(0, "keys demo ready"));
+    reader r{t};
+    t.send("a");
+    ASSERT_TRUE(r.expect('a', "a after the suspension"));
+    EXPECT_EQ(t.screen_text().find("idle after"), std::string::npos) << t.dump();
+}
+
+TEST(KeyReader, OtherXterminalEmulatorAndNoselectStillReadKeys) {
+    // WINDOWID with a TERM that is not xterm wants the mouse, which cannot
+    // start here; NOSELECT reads through the pending-input count and naps.
+    // Either way the keyboard works as before.
+    struct run_case {
+        std::map<std::string, std::string> env;
+        std::string term;
+    };
+    const run_case cases[] = {{{{"WINDOWID", "4711"}}, "screen"}, {{{"NOSELECT", "1"}}, "xterm"}};
+    for (const run_case &c : cases) {
+        SCOPED_TRACE(c.term + (c.env.count("NOSELECT") ? " NOSELECT" : " WINDOWID"));
+        Sandbox sb;
+        Terminal t(demo_opts(sb, {"--raw"}, c.env, c.term));
+        ASSERT_TRUE(t.wait_for_row(0, "keys demo ready"));
+        reader r{t};
+        t.send_key("Up");
+        ASSERT_TRUE(r.expect(258, "Up"));
+        t.send("\033");
+        ASSERT_TRUE(r.expect(354, "Escape"));
+        t.send("\033b");
+        ASSERT_TRUE(r.expect(354, "Escape b"));
+        ASSERT_TRUE(r.expect('b', "Escape b"));
+        t.send("q");
+        EXPECT_EQ(t.wait_exit_code(), 0);
+        EXPECT_TRUE(same_tty_modes(t.tty_modes(), t.initial_tty_modes()));
+    }
+}
+
+TEST(KeyReader, EndOfInputEndsTheProgramInsteadOfSpinning) {
+    // Standard input at its end (a terminal that went away reads the same):
+    // the reader gives up with a hang-up instead of retrying for ever.
+    Sandbox sb;
+    launch_options o = demo_opts(sb, {});
+    o.argv = {"/bin/sh", "-c", "exec \"$0\" < /dev/null", demo};
+    Terminal t(o);
+    EXPECT_EQ(t.wait_exit_code(), 128 + SIGHUP) << t.stderr_text();
 }

@@ -5,11 +5,13 @@
 //   --slot N     bind user key slot N to a function that counts its runs
 //   --tick S     start the minute alarm with an S-second interval
 //   --idle N     an idle call-back after N ticks without a key
+//   --exit-request, --cancel-request   what the interrupt key requests
 //   --menu       menu-line and description windows on rows 1 and 2, so
 //                control-F shows the soft-label key menu
 // At level 1 the reader counts as waiting at the top menu, whose last item's
 // hot key is "X".  "n" enters a deeper level, cancel (354) leaves one, "q" at
-// level 1 ends the program.
+// level 1 ends the program, "m" redraws the menu windows from their contents,
+// a platform event (506) shows its report's position on row 8.
 #include "framework/alarm.h"
 #include "framework/app_start.h"
 #include "framework/keys.h"
@@ -85,7 +87,16 @@ bool run_level(int level) {
             "L" + std::to_string(level) + " #" + std::to_string(++count) + " key " + std::to_string(key);
         show(3, seen);
         show(history_row + (count - 1) % history_rows, seen);
-        draw_menu();
+        if (key == FK_EVENT)
+            show(8, "report row " + std::to_string(key_event.row) + " col " + std::to_string(key_event.col));
+        if (key == 'm' && line_win) {
+            // Redraw the menu windows from what they hold.
+            touchwin(line_win);
+            touchwin(desc_win);
+            wnoutrefresh(line_win);
+            wnoutrefresh(desc_win);
+            doupdate();
+        }
         if (key == 'q' && level == 1)
             return true;
         if (key == 'n') {
@@ -115,6 +126,10 @@ int main(int argc, char **argv) {
             idle_after = std::atoi(argv[++i]);
         else if (a == "--menu")
             menu = true;
+        else if (a == "--exit-request")
+            set_exit_request(1);
+        else if (a == "--cancel-request")
+            set_cancel_request();
     }
     ap_start();
     key_set_menu_hooks(quit_key, menu_line, menu_desc);
