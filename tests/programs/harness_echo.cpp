@@ -89,6 +89,13 @@ int main(int argc, char **argv) {
         for (;;)
             pause();
     }
+    if (mode == "suspend") {
+        // Stop as a program does after giving the terminal back on ^Z.
+        out("before the stop\r\n");
+        kill(0, SIGTSTP);
+        out("after the stop\r\n");
+        return 0;
+    }
     if (mode == "query") {
         // Ask for the cursor position, as curses programs and shells do.
         raw_mode();
@@ -129,6 +136,6 @@ int main(int argc, char **argv) {
         return 0;
 #endif
     }
-    fprintf(stderr, "usage: harness_echo screen|flood|wait|query|modes|env|overflow ...\n");
+    fprintf(stderr, "usage: harness_echo screen|flood|wait|suspend|query|modes|env|overflow ...\n");
     return 2;
 }

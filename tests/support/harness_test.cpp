@@ -124,6 +124,31 @@ TEST(Terminal, ExitStatusOfAKilledProgram) {
     EXPECT_EQ(t.wait_exit_code(), 128 + SIGTERM);
 }
 
+TEST(Terminal, JobControlStopsAndContinuesTheProgram) {
+    Sandbox sb;
+    Terminal t(echo_opts(sb, {"suspend"}));
+    ASSERT_TRUE(t.wait_until([&] { return t.stopped(); }, "the program to stop itself"));
+    EXPECT_TRUE(t.running());
+    EXPECT_TRUE(t.wait_for_text("before the stop"));
+    EXPECT_FALSE(has(t.screen_text(), "after the stop"));
+    t.send_signal(SIGCONT);
+    EXPECT_TRUE(t.wait_for_text("after the stop"));
+    EXPECT_EQ(t.wait_exit_code(), 0);
+    EXPECT_FALSE(t.stopped());
+}
+
+TEST(Terminal, TerminalSignalKeysReachTheProgram) {
+    Sandbox sb;
+    Terminal t(echo_opts(sb, {"wait"}));
+    ASSERT_TRUE(t.wait_for_text("waiting"));
+    t.send("\032"); // ^Z
+    ASSERT_TRUE(t.wait_until([&] { return t.stopped(); }, "^Z to stop the program"));
+    t.send_signal(SIGCONT);
+    ASSERT_TRUE(t.wait_until([&] { return !t.stopped(); }, "SIGCONT to continue it"));
+    t.send("\003"); // ^C
+    EXPECT_EQ(t.wait_exit_code(), 128 + SIGINT);
+}
+
 TEST(Terminal, DestructorKillsAndReapsARunningProgram) {
     Sandbox sb;
     pid_t pid;
@@ -132,8 +157,8 @@ TEST(Terminal, DestructorKillsAndReapsARunningProgram) {
         ASSERT_TRUE(t.wait_for_text("waiting"));
         pid = t.pid();
     }
-    EXPECT_EQ(waitpid(pid, nullptr, WNOHANG), -1); // already reaped: no such child
-    EXPECT_EQ(kill(pid, 0), -1);
+    EXPECT_EQ(kill(pid, 0), -1); // killed and reaped: no such process
+    EXPECT_EQ(errno, ESRCH);
 }
 
 TEST(Terminal, TimeoutRecordsAFailureWithTheScreen) {

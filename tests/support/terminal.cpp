@@ -1,9 +1,10 @@
 // Runs a program in a pseudo-terminal and keeps its screen in libvterm.
-// One poll loop drains the pty, the standard-error pipe and the child's pidfd
-// together, so a child that writes a lot never blocks on the test, and every
-// wait re-checks the screen after each chunk of output.  Named keys come from
-// `infocmp` run with the child's TERM and TERMINFO, so the test's own curses
-// state is never touched.
+// As under a login shell, a small session leader holds the terminal and runs
+// the program as the foreground job, so job control (^Z, SIGCONT) works; it
+// reports the program's stops and exit over a pipe.  One poll loop drains the
+// pty, the standard-error pipe and that report pipe, so a child that writes a
+// lot never blocks on the test.  Named keys come from `infocmp` with the
+// child's TERM and TERMINFO, so the test's own curses state is never touched.
 #include "tests/support/terminal.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +16,6 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <utmp.h>
@@ -208,13 +208,16 @@ std::string resolve_program(const std::string &prog, const std::map<std::string,
 
 struct Terminal::impl {
     int rows = 25, cols = 80;
-    pid_t pid = -1;
+    pid_t pid = -1;    // the program
+    pid_t leader = -1; // the session leader that runs it and reports on it
     int master = -1;
     int err = -1;
-    int pidfd = -1;
+    int report = -1;        // wait statuses of the program, from the leader
+    std::string report_buf; // a partly read status
     bool master_eof = true; // nothing more can come from the pty
     bool err_eof = true;
-    bool reaped = true;
+    bool exited = true;
+    bool is_stopped = false;
     int status = 0;
     bool sanitizer_checked = false;
     bool quiet = false;
@@ -235,13 +238,16 @@ struct Terminal::impl {
     std::map<std::string, std::string> caps;
 
     ~impl() {
-        if (pid > 0 && !reaped) {
-            kill(-pid, SIGKILL); // the child leads its own session and group
+        if (pid > 0 && !exited) {
+            kill(-pid, SIGKILL); // the program leads its own process group
             kill(pid, SIGKILL);
-            while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        if (leader > 0) {
+            int st;
+            while (waitpid(leader, &st, 0) < 0 && errno == EINTR) {
             }
         }
-        for (int fd : {master, err, pidfd})
+        for (int fd : {master, err, report})
             if (fd >= 0)
                 close(fd);
         if (vt)
@@ -315,31 +321,57 @@ struct Terminal::impl {
         return n == 0 || errno != EAGAIN;
     }
 
-    void try_reap() {
-        if (reaped || pid <= 0)
-            return;
-        int st;
-        pid_t r = waitpid(pid, &st, WNOHANG);
-        if (r == pid) {
-            reaped = true;
-            status = st;
-            if (pidfd >= 0) {
-                close(pidfd);
-                pidfd = -1;
+    // The program's wait statuses as the leader saw them: stopped,
+    // continued, and last its exit.
+    bool read_report() {
+        if (report < 0)
+            return false;
+        char buf[256];
+        ssize_t n = read(report, buf, sizeof buf);
+        if (n < 0 && (errno == EAGAIN || errno == EINTR))
+            return errno == EINTR;
+        if (n <= 0) {
+            close(report);
+            report = -1;
+            if (!exited) { // the leader died without a word: killed from outside
+                exited = true;
+                status = W_EXITCODE(126, 0);
             }
+            return true;
+        }
+        report_buf.append(buf, size_t(n));
+        while (report_buf.size() >= sizeof(int)) {
+            int st;
+            memcpy(&st, report_buf.data(), sizeof st);
+            report_buf.erase(0, sizeof st);
+            if (WIFSTOPPED(st)) {
+                is_stopped = true;
+            } else if (WIFCONTINUED(st)) {
+                is_stopped = false;
+            } else {
+                exited = true;
+                is_stopped = false;
+                status = st;
+            }
+        }
+        return true;
+    }
+
+    void poll_report() {
+        while (read_report()) {
         }
     }
 
     // Anything that could still change the screen, the error text or the
     // child's state.
-    bool alive() const { return !master_eof || !err_eof || !reaped; }
+    bool alive() const { return !master_eof || !err_eof || report >= 0; }
 
     // Waits up to `timeout_ms` for the pty, the error pipe or the child's
     // exit, and handles one chunk of each that is ready.  Returns whether
     // anything happened.
     bool step(int timeout_ms) {
         pollfd fds[3];
-        int n = 0, im = -1, ie = -1, ip = -1;
+        int n = 0, im = -1, ie = -1, ir = -1;
         if (!master_eof) {
             im = n;
             fds[n++] = {master, short(POLLIN | (pending.empty() ? 0 : POLLOUT)), 0};
@@ -348,15 +380,12 @@ struct Terminal::impl {
             ie = n;
             fds[n++] = {err, POLLIN, 0};
         }
-        if (!reaped && pidfd >= 0) {
-            ip = n;
-            fds[n++] = {pidfd, POLLIN, 0};
+        if (report >= 0) {
+            ir = n;
+            fds[n++] = {report, POLLIN, 0};
         }
-        if (n == 0 && reaped)
+        if (n == 0)
             return false;
-        // Without a pidfd the exit is only seen by asking: ask often.
-        if (!reaped && pidfd < 0 && (timeout_ms < 0 || timeout_ms > 20))
-            timeout_ms = 20;
         int r = poll(fds, nfds_t(n), timeout_ms);
         if (r < 0)
             return errno == EINTR;
@@ -370,12 +399,8 @@ struct Terminal::impl {
             did |= read_master();
         if (ie >= 0 && (fds[ie].revents & (POLLIN | POLLHUP | POLLERR)))
             did |= read_err();
-        if (ip >= 0 && fds[ip].revents)
-            did = true;
-        if (!reaped) {
-            try_reap();
-            did |= reaped;
-        }
+        if (ir >= 0 && (fds[ir].revents & (POLLIN | POLLHUP | POLLERR)))
+            did |= read_report();
         return did;
     }
 
@@ -383,6 +408,7 @@ struct Terminal::impl {
     void drain() {
         for (int i = 0; i < 100000 && (read_master() || read_err()); ++i) {
         }
+        poll_report();
         write_pending();
     }
 
@@ -544,65 +570,118 @@ Terminal::Terminal(const launch_options &opts) : p_(std::make_unique<impl>()) {
     set_cloexec(p.master);
     set_cloexec(slave);
     tcgetattr(slave, &p.initial);
-    int errpipe[2];
+    int errpipe[2], reportpipe[2];
     if (pipe2(errpipe, O_CLOEXEC) < 0) {
         ADD_FAILURE() << "Terminal: pipe: " << strerror(errno);
         close(slave);
         return;
     }
-
-    pid_t pid = fork();
-    if (pid < 0) {
-        ADD_FAILURE() << "Terminal: fork: " << strerror(errno);
+    if (pipe2(reportpipe, O_CLOEXEC) < 0) {
+        ADD_FAILURE() << "Terminal: pipe: " << strerror(errno);
         close(slave);
         close(errpipe[0]);
         close(errpipe[1]);
         return;
     }
-    if (pid == 0) {
+
+    pid_t leader = fork();
+    if (leader < 0) {
+        ADD_FAILURE() << "Terminal: fork: " << strerror(errno);
+        for (int fd : {slave, errpipe[0], errpipe[1], reportpipe[0], reportpipe[1]})
+            close(fd);
+        return;
+    }
+    if (leader == 0) {
+        // The session leader: it owns the terminal, as a login shell would,
+        // so the program's process group is not orphaned and stops on ^Z.
         close(p.master);
+        close(errpipe[0]);
+        close(reportpipe[0]);
         if (login_tty(slave) < 0)
             _exit(126);
-        dup2(errpipe[1], 2);
-        // A test runner may ignore or block signals; the program must not
-        // inherit that.
-        sigset_t none;
-        sigemptyset(&none);
-        sigprocmask(SIG_SETMASK, &none, nullptr);
-        for (int sig = 1; sig < NSIG; ++sig)
-            if (sig != SIGKILL && sig != SIGSTOP)
-                signal(sig, SIG_DFL);
-        if (!opts.cwd.empty() && chdir(opts.cwd.c_str()) < 0) {
-            ssize_t ignored = write(2, cwd_failed.data(), cwd_failed.size());
+        for (int sig : {SIGINT, SIGQUIT, SIGTSTP, SIGTTIN, SIGTTOU, SIGHUP})
+            signal(sig, SIG_IGN);
+        pid_t child = fork();
+        if (child == 0) {
+            setpgid(0, 0);
+            tcsetpgrp(0, getpid()); // SIGTTOU is still ignored here
+            dup2(errpipe[1], 2);
+            // A test runner may ignore or block signals; the program must
+            // not inherit that.
+            sigset_t none;
+            sigemptyset(&none);
+            sigprocmask(SIG_SETMASK, &none, nullptr);
+            for (int sig = 1; sig < NSIG; ++sig)
+                if (sig != SIGKILL && sig != SIGSTOP)
+                    signal(sig, SIG_DFL);
+            if (!opts.cwd.empty() && chdir(opts.cwd.c_str()) < 0) {
+                ssize_t ignored = write(2, cwd_failed.data(), cwd_failed.size());
+                (void)ignored;
+                _exit(127);
+            }
+            execve(prog.c_str(), argv.data(), envp.data());
+            const char *why = strerror(errno);
+            ssize_t ignored = write(2, exec_failed.data(), exec_failed.size());
+            ignored = write(2, why, strlen(why));
+            ignored = write(2, "\n", 1);
             (void)ignored;
             _exit(127);
         }
-        execve(prog.c_str(), argv.data(), envp.data());
-        const char *why = strerror(errno);
-        ssize_t ignored = write(2, exec_failed.data(), exec_failed.size());
-        ignored = write(2, why, strlen(why));
-        ignored = write(2, "\n", 1);
+        int st = W_EXITCODE(126, 0);
+        if (child > 0)
+            setpgid(child, child); // whichever of the two runs first
+        ssize_t ignored = write(reportpipe[1], &child, sizeof child);
+        // Only the program may hold the terminal and the error pipe now, so
+        // the test sees their end when the program's end comes.
+        int null = open("/dev/null", O_RDWR);
+        for (int fd = 0; fd <= 2; ++fd)
+            dup2(null, fd);
+        close(errpipe[1]);
+        while (child > 0) {
+            pid_t r = waitpid(child, &st, WUNTRACED | WCONTINUED);
+            if (r < 0 && errno == EINTR)
+                continue;
+            if (r < 0)
+                break;
+            ignored = write(reportpipe[1], &st, sizeof st);
+            if (WIFEXITED(st) || WIFSIGNALED(st))
+                break;
+        }
         (void)ignored;
-        _exit(127);
+        _exit(0);
     }
     close(slave);
     close(errpipe[1]);
-    p.pid = pid;
+    close(reportpipe[1]);
+    p.leader = leader;
     p.err = errpipe[0];
+    p.report = reportpipe[0];
+    p.master_eof = p.err_eof = p.exited = false;
+
+    // The first report is the program's process id.
+    pid_t child = -1;
+    pollfd pf{p.report, POLLIN, 0};
+    if (poll(&pf, 1, int(default_wait.count())) != 1 ||
+        read(p.report, &child, sizeof child) != sizeof child || child <= 0) {
+        ADD_FAILURE() << "Terminal: the program could not be started";
+        kill(leader, SIGKILL);
+        close(p.report);
+        p.report = -1;
+        p.exited = true;
+        return;
+    }
+    p.pid = child;
     set_nonblocking(p.master);
     set_nonblocking(p.err);
-    p.master_eof = p.err_eof = p.reaped = false;
-    p.pidfd = int(syscall(SYS_pidfd_open, pid, 0));
-    if (p.pidfd >= 0)
-        set_cloexec(p.pidfd);
+    set_nonblocking(p.report);
 }
 
 Terminal::~Terminal() {
     impl &p = *p_;
-    p.try_reap();
+    p.poll_report();
     // A program that ended on its own may have left a sanitizer report the
     // test never asked for.
-    if (p.reaped && p.pid > 0 && !p.sanitizer_checked) {
+    if (p.exited && p.pid > 0 && !p.sanitizer_checked) {
         p.drain();
         p.sanitizer_checked = true;
         expect_no_sanitizer_report(p.err_text);
@@ -630,7 +709,7 @@ bool Terminal::wait_until(const std::function<bool()> &cond, const std::string &
                     << " while waiting for " << what << "\n";
                 msg << "child: "
                     << (p.pid <= 0 ? std::string("not started")
-                        : p.reaped ? describe_status(p.status)
+                        : p.exited ? describe_status(p.status)
                                    : "still running, pid " + std::to_string(p.pid))
                     << "\n";
                 if (!p.err_text.empty()) {
@@ -677,7 +756,7 @@ int Terminal::wait_exit(std::chrono::milliseconds timeout) {
     impl &p = *p_;
     if (p.pid <= 0)
         return -1;
-    if (!wait_until([&] { return p.reaped; }, "the program to exit", timeout))
+    if (!wait_until([&] { return p.exited; }, "the program to exit", timeout))
         return -1;
     // The child's last output is in the pty and the pipe already: read all
     // of it before anyone looks.
@@ -757,8 +836,8 @@ std::string Terminal::key_bytes(const std::string &name) const {
 
 void Terminal::send_signal(int sig) {
     impl &p = *p_;
-    p.try_reap();
-    if (p.pid > 0 && !p.reaped)
+    p.poll_report();
+    if (p.pid > 0 && !p.exited)
         kill(p.pid, sig);
 }
 
@@ -855,8 +934,13 @@ pid_t Terminal::pid() const {
 }
 
 bool Terminal::running() {
-    p_->try_reap();
-    return p_->pid > 0 && !p_->reaped;
+    p_->poll_report();
+    return p_->pid > 0 && !p_->exited;
+}
+
+bool Terminal::stopped() {
+    p_->poll_report();
+    return p_->is_stopped;
 }
 
 std::string Terminal::stderr_text() {

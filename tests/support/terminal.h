@@ -94,6 +94,11 @@ public:
     // ---- the child ----
     pid_t pid() const;
     bool running();
+    // Whether the program is stopped by job control (^Z, SIGTSTP, SIGSTOP)
+    // and not yet continued.  It runs as the terminal's foreground job under
+    // a session leader of its own, as under a login shell, so the terminal's
+    // stop signals work as they do for a user.
+    bool stopped();
     // Everything the child wrote to standard error (it goes to a pipe, not
     // the screen).  Read after wait_exit for the whole of it.
     std::string stderr_text();
