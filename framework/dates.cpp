@@ -1,8 +1,7 @@
-// Day numbers, date and time parsing and formatting.  The formats, the clock
-// mode, the day order and the calendar texts come from section 1 of the
-// framework message strings, month names from the locale; all are read once.
-// Two-digit years take the century that puts them within 50 years of today,
-// unless the fixed 1970-2069 rule was chosen.
+// Day numbers, date and time parsing and formatting.  Formats, clock mode,
+// day order and working-day letter come from section 1 of the message
+// strings, month names from the locale.  Two-digit years take the century
+// that puts them within 50 years of today, unless the 1970-2069 rule is set.
 #include "framework/dates.h"
 
 #include "framework/messages.h"

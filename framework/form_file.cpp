@@ -1,8 +1,7 @@
 // The form-file reader: finds a form by its header line and reads its field,
 // layout and binding sections into an fm_form.  Every limit is checked before
-// anything is stored, and every fault ends the program through fm_fatal with
-// the form's name and the number of the line (counted from the first line
-// after the header lines).
+// anything is stored; every fault ends the program through fm_fatal with the
+// form's name and the line number counted from the line after the headers.
 #include "framework/form_file.h"
 
 #include "framework/app_start.h"

@@ -1,9 +1,7 @@
-// The one-line editor.  The text model is single-byte: characters are the
-// key codes 32 to 255, everything else is a function key.  The buffer never
-// holds more than its size minus one characters, and without scrolling never
-// more than the window shows.  Whether the soft label of key 284 names a
-// field action is read from the terminating keys: a caller that ends on 284
-// runs an action of its own there.
+// The one-line editor.  Single-byte text: key codes 32 to 255 are characters,
+// the rest function keys.  The buffer never holds more than its size minus
+// one, nor without scrolling more than the window shows.  The label of key 284
+// names a field action when the caller ends on 284 (it runs the action).
 #include "framework/line_editor.h"
 
 #include "framework/app_start.h"

@@ -1,8 +1,7 @@
-// The one-line editor every input line of the suite runs: a caller-owned
-// buffer edited in a one-row window after an optional prompt, with insert
-// and overwrite (the mode carries over to the next editor and shows in a
-// small indicator), word moves and deletes, undo to the starting text,
-// clear-first, horizontal scrolling, and hooks for filters and extra keys.
+// The one-line editor of every input line: a caller-owned buffer edited in a
+// one-row window after an optional prompt, insert and overwrite (the mode
+// carries over to the next editor and shows in an indicator), word moves and
+// deletes, undo, clear-first, horizontal scrolling, filters and extra keys.
 #pragma once
 
 #include <curses.h>
