@@ -52,7 +52,7 @@ void draw(const char *time_text) {
     }
     int d = 0, m = 0, yr = 0;
     dt_today(&d, &m, &yr);
-    char date[128];
+    char date[DT_DATE_MAX + 1];
     dt_format_date(date, 4, d, m, yr);
     int today = dt_day_number(d, m, yr);
     if (time_text == nullptr && today != last_day && last_day != -1 && day_hook)
@@ -60,7 +60,7 @@ void draw(const char *time_text) {
     last_day = today;
 
     std::string line = info_compose(title, date, getmaxx(info_win));
-    char clock[32];
+    char clock[DT_TIME_MAX + 1];
     if (!time_text)
         time_text = dt_format_time(clock, 0, dt_now_minutes());
     line += time_text;

@@ -364,6 +364,7 @@ void search_prompt(list_state *ls) {
     const char *title = msg_get(7, 5);
     if (title && static_cast<int>(std::strlen(title)) < width - 2)
         pp_title(pop, title, pp_centre);
+    pp_refresh(pop); // the frame and title: the editor refreshes only the inner window
     char buf[search_max + 1];
     el_state *el = el_new(pop, buf, sizeof buf, ls->search.c_str(), " ? ", -1, 1);
     int key = el_run(el);
