@@ -6,6 +6,8 @@
 // blocking and checked to be regular before anything is read.
 #include "framework/pager.h"
 
+#include "framework/search_prompt.h"
+
 #include "framework/app_start.h"
 #include "framework/colour.h"
 #include "framework/keys.h"
@@ -357,36 +359,12 @@ void search(pg_slot &s, int dir) {
 }
 
 void search_prompt(pg_slot &s) {
-    int by, bx;
-    getbegyx(s.win, by, bx);
-    int width = COLS - bx < 35 ? COLS - bx : 35;
-    int row = by + 3 <= LINES ? by : LINES - 3;
-    WINDOW *snap = scr_save();
-    WINDOW *pop = pp_new(3, width, row < 0 ? 0 : row, bx);
-    if (!pop) {
-        scr_restore(snap);
-        beep();
-        return;
-    }
-    const char *title = msg_get(7, 5);
-    if (title && static_cast<int>(std::strlen(title)) < width - 2)
-        pp_title(pop, title, pp_centre);
-    char buf[pattern_max + 1];
-    int key;
-    for (;;) {
-        el_state *el = el_new(pop, buf, sizeof buf, last_pattern.c_str(), " ? ", -1, 1);
-        key = el_run(el);
-        el_free(el);
-        if (key == 354 || key == 256 || buf[0])
-            break;
-        beep(); // an empty pattern
-    }
-    pp_free(pop);
-    scr_restore(snap);
+    std::string pattern = last_pattern;
+    int key = search_prompt_read(s.win, pattern_max, true, pattern);
     if (key == 354 || key == 256)
         return;
-    if (last_pattern != buf) {
-        last_pattern = buf;
+    if (last_pattern != pattern) {
+        last_pattern = pattern;
         s.hit = 0;
         s.hits.clear();
     }

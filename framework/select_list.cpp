@@ -5,6 +5,8 @@
 // and keeps no copy, so there is exactly one owner.
 #include "framework/select_list.h"
 
+#include "framework/search_prompt.h"
+
 #include "framework/app_start.h"
 #include "framework/colour.h"
 #include "framework/keys.h"
@@ -350,30 +352,9 @@ void search_again(list_state *ls, int dir) {
 // The search pop-up: reads a pattern and searches forward (257, 272, 352) or
 // backward (258); cancel gives up.
 void search_prompt(list_state *ls) {
-    int by, bx;
-    getbegyx(ls->win, by, bx);
-    int width = COLS - bx < 35 ? COLS - bx : 35;
-    int row = by + 3 <= LINES ? by : LINES - 3;
-    WINDOW *snap = scr_save();
-    WINDOW *pop = pp_new(3, width, row < 0 ? 0 : row, bx);
-    if (!pop) {
-        scr_restore(snap);
-        beep();
-        return;
-    }
-    const char *title = msg_get(7, 5);
-    if (title && static_cast<int>(std::strlen(title)) < width - 2)
-        pp_title(pop, title, pp_centre);
-    pp_refresh(pop); // the frame and title: the editor refreshes only the inner window
-    char buf[search_max + 1];
-    el_state *el = el_new(pop, buf, sizeof buf, ls->search.c_str(), " ? ", -1, 1);
-    int key = el_run(el);
-    el_free(el);
-    pp_free(pop);
-    scr_restore(snap);
+    int key = search_prompt_read(ls->win, search_max, false, ls->search);
     if (key == 354 || key == 256)
         return;
-    ls->search = buf;
     if (key == 258)
         search_again(ls, -1);
     else if (key == 257 || key == 272 || key == 352)

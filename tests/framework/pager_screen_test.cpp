@@ -33,7 +33,8 @@ std::string numbered(int n) {
 TEST(PagerScreen, AttributeLinesAndTabs) {
     Sandbox sb;
     auto t = run_pager(sb, std::string(TESVAN_FIXTURES) + "/pager/attrs.txt");
-    ASSERT_TRUE(t->wait_for_row(3, "a"));
+    // The page may reach the terminal in several writes: wait for its last drawn cell.
+    ASSERT_TRUE(t->wait_until([&] { return t->char_at(5, 11) == "\u2510"; }, "the box corner on row 5"));
     EXPECT_EQ(t->char_at(3, 1), "a");
     EXPECT_TRUE(t->attrs_at(3, 1).reverse);
     EXPECT_EQ(t->char_at(3, 2), "\u2502") << "b from the line-drawing set";
@@ -58,6 +59,7 @@ TEST(PagerScreen, CountSearchAndHitPlacement) {
     t->send("r");
     t->send_key("F5");
     ASSERT_TRUE(t->wait_for_text(" ? "));
+    EXPECT_TRUE(t->wait_for_text("Search")) << "the pop-up's frame and title are drawn";
     t->send("LINE 50\r");
     ASSERT_TRUE(t->wait_for_row(6, "line 50"));
     EXPECT_TRUE(t->attrs_at(6, 1).reverse) << "the match in standout";
