@@ -37,8 +37,10 @@ std::string strip_eol(std::string line) {
     return line;
 }
 
-template <typename Entry, typename Parse>
-bool read_db(const std::string &path, std::vector<Entry> &out, std::vector<db_problem> *problems, Parse parse) {
+// Calls `take(entry)` for every well-formed entry of the file, in order, and
+// `bad(problem)` for every malformed line, until `take` returns false.
+template <typename Entry, typename Parse, typename Take, typename Bad>
+bool scan_db(const std::string &path, Parse parse, Take take, Bad bad) {
     std::ifstream in(path);
     if (!in)
         return false;
@@ -47,32 +49,45 @@ bool read_db(const std::string &path, std::vector<Entry> &out, std::vector<db_pr
     while (std::getline(in, line)) {
         ++n;
         std::string why;
-        auto e = parse(strip_eol(line), why);
+        std::optional<Entry> e = parse(strip_eol(line), why);
         if (e) {
             e->line = n;
-            out.push_back(std::move(*e));
-        } else if (!why.empty() && problems) {
-            problems->push_back({n, why});
+            if (!take(std::move(*e)))
+                break;
+        } else if (!why.empty()) {
+            bad(db_problem{n, why});
         }
     }
     return true;
 }
 
+template <typename Entry, typename Parse>
+bool read_db(const std::string &path, std::vector<Entry> &out, std::vector<db_problem> *problems, Parse parse) {
+    return scan_db<Entry>(
+        path, parse,
+        [&out](Entry &&e) {
+            out.push_back(std::move(e));
+            return true;
+        },
+        [problems](db_problem &&p) {
+            if (problems)
+                problems->push_back(std::move(p));
+        });
+}
+
 template <typename Entry, typename Parse, typename Match>
 std::optional<Entry> find_db(const std::string &host_path, Parse parse, Match match) {
-    std::ifstream in(sys_path(host_path));
-    std::string line;
-    int n = 0;
-    while (std::getline(in, line)) {
-        ++n;
-        std::string why;
-        auto e = parse(strip_eol(line), why);
-        if (e && match(*e)) {
-            e->line = n;
-            return e;
-        }
-    }
-    return std::nullopt;
+    std::optional<Entry> found;
+    scan_db<Entry>(
+        sys_path(host_path), parse,
+        [&](Entry &&e) {
+            if (!match(e))
+                return true;
+            found = std::move(e);
+            return false;
+        },
+        [](db_problem &&) {});
+    return found;
 }
 } // namespace
 
