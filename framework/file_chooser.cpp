@@ -1,0 +1,337 @@
+// The file chooser: directory listings (short or long, sorted, globbed) shown
+// in a selection list, with "<" and ">" to move through the tree and a typed
+// path.  The listing grows with the directory, whatever size the directory
+// reports, and the real names stay apart from the lines the list shows.
+#include "framework/file_chooser.h"
+
+#include "framework/dates.h"
+#include "platform/user_db.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <map>
+#include <memory>
+
+namespace {
+
+int options = FSEL_SLASH;
+
+// Owner and group names of one listing: a directory of one owner costs one
+// look-up, a directory of many costs one a distinct id.
+struct name_cache {
+    std::map<uid_t, std::string> users;
+    std::map<gid_t, std::string> groups;
+    std::map<uid_t, bool> no_user;
+    std::map<gid_t, bool> no_group;
+};
+name_cache *active_cache = nullptr;
+
+std::string printf_string(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
+std::string printf_string(const char *fmt, ...) {
+    char small[256];
+    va_list ap;
+    va_start(ap, fmt);
+    int n = std::vsnprintf(small, sizeof small, fmt, ap);
+    va_end(ap);
+    if (n < 0)
+        return {};
+    if (n < static_cast<int>(sizeof small))
+        return small;
+    std::string big(static_cast<size_t>(n) + 1, '\0');
+    va_start(ap, fmt);
+    std::vsnprintf(big.data(), big.size(), fmt, ap);
+    va_end(ap);
+    big.resize(static_cast<size_t>(n));
+    return big;
+}
+
+const std::string *owner_name(uid_t uid) {
+    if (active_cache) {
+        auto it = active_cache->users.find(uid);
+        if (it != active_cache->users.end())
+            return &it->second;
+        if (active_cache->no_user.count(uid))
+            return nullptr;
+    }
+    static std::string last;
+    auto pw = pw_by_uid(uid);
+    if (!pw) {
+        if (active_cache)
+            active_cache->no_user[uid] = true;
+        return nullptr;
+    }
+    if (active_cache)
+        return &(active_cache->users[uid] = pw->name);
+    last = pw->name;
+    return &last;
+}
+
+const std::string *group_name(gid_t gid) {
+    if (active_cache) {
+        auto it = active_cache->groups.find(gid);
+        if (it != active_cache->groups.end())
+            return &it->second;
+        if (active_cache->no_group.count(gid))
+            return nullptr;
+    }
+    static std::string last;
+    auto gr = gr_by_gid(gid);
+    if (!gr) {
+        if (active_cache)
+            active_cache->no_group[gid] = true;
+        return nullptr;
+    }
+    if (active_cache)
+        return &(active_cache->groups[gid] = gr->name);
+    last = gr->name;
+    return &last;
+}
+
+} // namespace
+
+int fsel_set_flags(int flags) {
+    options = flags;
+    return options;
+}
+
+int fsel_glob_match(const char *pattern, const char *name) {
+    // Iterative matching with one back-tracking point: the last "*" seen.
+    const char *p = pattern, *n = name;
+    const char *star = nullptr, *resume = nullptr;
+    while (*n) {
+        if (*p == '*') {
+            while (*p == '*')
+                ++p;
+            star = p;
+            resume = n;
+        } else if (*p == '?' || *p == *n) {
+            ++p;
+            ++n;
+        } else if (star) {
+            p = star;
+            n = ++resume;
+        } else {
+            return 0;
+        }
+    }
+    while (*p == '*')
+        ++p;
+    return *p == '\0';
+}
+
+std::string fsel_mode_string(mode_t mode) {
+    std::string s(10, '-');
+    if (S_ISBLK(mode))
+        s[0] = 'b';
+    else if (S_ISDIR(mode))
+        s[0] = 'd';
+    else if (S_ISCHR(mode))
+        s[0] = 'c';
+    else if (S_ISFIFO(mode))
+        s[0] = 'p';
+    static const mode_t bits[9] = {S_IRUSR, S_IWUSR, S_IXUSR, S_IRGRP, S_IWGRP,
+                                   S_IXGRP, S_IROTH, S_IWOTH, S_IXOTH};
+    static const char letters[] = "rwxrwxrwx";
+    for (int i = 0; i < 9; ++i)
+        if (mode & bits[i])
+            s[static_cast<size_t>(i) + 1] = letters[i];
+    if (mode & S_ISUID)
+        s[3] = (mode & S_IXUSR) ? 's' : 'S';
+    if (mode & S_ISGID)
+        s[6] = (mode & S_IXGRP) ? 's' : 'S';
+    if (mode & S_ISVTX)
+        s[9] = (mode & S_IXOTH) ? 't' : 'T';
+    return s;
+}
+
+std::string fsel_long_line(const std::string &name, const struct stat &st, bool dir) {
+    // The name column: a directory keeps room for its "/" even when cut.
+    std::string col = dir ? name.substr(0, FSEL_LONG_NAME - 1) + "/" : name.substr(0, FSEL_LONG_NAME);
+    col.resize(FSEL_LONG_NAME, ' ');
+    std::string line = col + " " + fsel_mode_string(st.st_mode);
+    line += printf_string("%3d", static_cast<int>(st.st_nlink));
+    if (const std::string *u = owner_name(st.st_uid))
+        line += printf_string(" %-9.9s", u->c_str());
+    else
+        line += printf_string(" %-9u", static_cast<unsigned>(st.st_uid));
+    if (const std::string *g = group_name(st.st_gid))
+        line += printf_string("%-9.9s", g->c_str());
+    else
+        line += printf_string("%-9u", static_cast<unsigned>(st.st_gid));
+    // Device numbers take the size's columns, two blanks included, so the
+    // dates of devices and files line up.
+    if (S_ISBLK(st.st_mode) || S_ISCHR(st.st_mode))
+        line += printf_string("%3u,%3u  ", major(st.st_rdev), minor(st.st_rdev));
+    else
+        line += printf_string("%7ld  ", static_cast<long>(st.st_size));
+    struct tm tm {};
+    time_t t = st.st_mtime;
+    localtime_r(&t, &tm);
+    char date[DT_DATE_MAX + 1], clock[DT_TIME_MAX + 1];
+    dt_format_date(date, 0, tm.tm_mday, tm.tm_mon + 1, tm.tm_year + 1900);
+    dt_format_time(clock, 0, tm.tm_hour * 60 + tm.tm_min);
+    line += date;
+    line += "  ";
+    line += clock;
+    return line;
+}
+
+bool fsel_read_dir(const char *dir, const char *pattern, int mode, bool allow_up, const char *extra,
+                   std::vector<fsel_entry> &out) {
+    out.clear();
+    if (!pattern || !*pattern)
+        pattern = "*";
+    std::unique_ptr<DIR, int (*)(DIR *)> d(opendir(dir && *dir ? dir : "."), closedir);
+    if (!d)
+        return false;
+    name_cache cache;
+    active_cache = &cache;
+    struct reset_cache {
+        ~reset_cache() { active_cache = nullptr; }
+    } reset;
+    bool show_hidden = pattern[0] == '.';
+    fsel_entry up;
+    bool have_up = false;
+    std::vector<fsel_entry> dirs, files;
+    errno = 0;
+    while (struct dirent *e = readdir(d.get())) {
+        std::string name = e->d_name;
+        if (name == "..") {
+            if (!allow_up)
+                continue;
+        } else if (name[0] == '.' && !show_hidden) {
+            continue;
+        }
+        struct stat st {};
+        if (fstatat(dirfd(d.get()), e->d_name, &st, 0) != 0 &&
+            fstatat(dirfd(d.get()), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+            continue; // vanished while we read
+        fsel_entry entry;
+        entry.name = name;
+        entry.dir = S_ISDIR(st.st_mode);
+        entry.mtime = st.st_mtime;
+        if (!entry.dir && (mode == FSEL_DIRS || !fsel_glob_match(pattern, e->d_name)))
+            continue;
+        if (options & FSEL_LONG)
+            entry.line = fsel_long_line(name, st, entry.dir);
+        else if ((options & FSEL_SLASH) && entry.dir)
+            entry.line = name + "/";
+        else
+            entry.line = name;
+        if (name == "..") {
+            up = std::move(entry);
+            have_up = true;
+        } else {
+            (entry.dir ? dirs : files).push_back(std::move(entry));
+        }
+        errno = 0;
+    }
+    if (errno != 0)
+        return false;
+    auto order = [](const fsel_entry &a, const fsel_entry &b) {
+        bool less, greater;
+        if (options & FSEL_BY_TIME) {
+            less = a.mtime < b.mtime;
+            greater = b.mtime < a.mtime;
+            if (!less && !greater) { // equal times: by name, so the order is stable
+                int c = std::strcoll(a.name.c_str(), b.name.c_str());
+                less = c < 0;
+                greater = c > 0;
+            }
+        } else {
+            int c = std::strcoll(a.name.c_str(), b.name.c_str());
+            less = c < 0;
+            greater = c > 0;
+        }
+        return (options & FSEL_REVERSE) ? greater : less;
+    };
+    std::sort(dirs.begin(), dirs.end(), order);
+    std::sort(files.begin(), files.end(), order);
+    if (extra && *extra) {
+        fsel_entry x;
+        x.name = extra;
+        x.line = extra;
+        out.push_back(std::move(x));
+    }
+    if (have_up)
+        out.push_back(std::move(up));
+    for (auto &e : dirs)
+        out.push_back(std::move(e));
+    for (auto &e : files)
+        out.push_back(std::move(e));
+    return true;
+}
+
+int fsel_column_width(const std::vector<fsel_entry> &entries, int limit) {
+    int width = 76;
+    if (options & (FSEL_LONG | FSEL_SLASH)) {
+        width = 1;
+        for (const auto &e : entries)
+            width = std::max(width, static_cast<int>(e.line.size()));
+    }
+    return std::max(1, std::min(width, limit));
+}
+
+void fsel_split_path(const std::string &path, std::string &dir, std::string &name) {
+    size_t slash = path.rfind('/');
+    if (slash == std::string::npos) {
+        dir = ".";
+        name = path;
+    } else {
+        dir = slash == 0 ? "/" : path.substr(0, slash);
+        name = path.substr(slash + 1);
+    }
+}
+
+int fsel_normalise_path(char *path) {
+    std::string in = path;
+    std::string prefix;
+    size_t pos = 0;
+    bool absolute = !in.empty() && in[0] == '/';
+    // "//name" at the start is a prefix ".." never removes.
+    if (in.size() > 2 && in[0] == '/' && in[1] == '/' && in[2] != '/') {
+        size_t end = in.find('/', 2);
+        if (end == std::string::npos)
+            end = in.size();
+        prefix = in.substr(0, end);
+        pos = end;
+    }
+    std::vector<std::string> parts;
+    size_t kept_up = 0; // leading ".." of a relative path
+    while (pos <= in.size()) {
+        size_t next = in.find('/', pos);
+        if (next == std::string::npos)
+            next = in.size();
+        std::string comp = in.substr(pos, next - pos);
+        pos = next + 1;
+        if (comp.empty() || comp == ".")
+            continue;
+        if (comp == "..") {
+            if (parts.size() > kept_up)
+                parts.pop_back();
+            else if (!absolute) {
+                parts.push_back(comp);
+                ++kept_up;
+            }
+            continue;
+        }
+        parts.push_back(comp);
+    }
+    std::string outp = prefix;
+    if (absolute)
+        outp += "/";
+    for (const auto &p : parts)
+        outp += p + "/";
+    if (!absolute && parts.empty())
+        outp = "./";
+    std::memcpy(path, outp.c_str(), outp.size() + 1);
+    return static_cast<int>(outp.size() - prefix.size());
+}
