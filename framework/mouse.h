@@ -7,12 +7,18 @@
 #include <curses.h>
 
 // The framework's event record, delivered with code 1000.
-enum { ev_kind_other = 1, ev_kind_button = 2, ev_kind_position = 4, ev_kind_multiple = 8, ev_kind_report = 16 };
+enum {
+    ev_kind_other = 1,
+    ev_kind_button = 2,
+    ev_kind_position = 4,
+    ev_kind_multiple = 8,
+    ev_kind_report = 16
+};
 struct fw_event {
     int kind = 0;
-    long time = 0;  // milliseconds
-    int state = 0;  // button state (kind 2)
-    int col = 0;    // position (kinds 4 and 16)
+    long time = 0; // milliseconds
+    int state = 0; // button state (kind 2)
+    int col = 0;   // position (kinds 4 and 16)
     int row = 0;
 };
 // The record that goes with the last 1000 read.
@@ -53,6 +59,11 @@ int xterm_set_window(const xterm_window *w);
 // Virtual-terminal process mode: 0 with error 4 (no virtual terminals here).
 int vt_process_mode();
 void mouse_set_rectangle(int col0, int col1, int row0, int row1, int xdiv, int ydiv, int interval_ms);
+
+// Turns one event of the platform's queue into the framework's record (the
+// event reader's step); 0 when the event gives none.
+struct ev_event;
+int mouse_event_record(const ev_event &ev, fw_event &rec);
 
 // A key or a framework mouse code for the key reader.
 int key_or_mouse(WINDOW *win, mouse_shape_fn shape, int motion);

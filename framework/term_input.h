@@ -41,6 +41,12 @@ int ap_keypad(int mode);
 // "\033[8n" and, for kind 2, pointer shape 152.
 void ap_keypad_end();
 
+// Keypad transmit mode (the terminal's smkx and rmkx), so that the keys send
+// the strings terminfo lists for them.
+void key_transmit(int on);
+// Writes a control sequence to the terminal at once.
+void term_send(const char *seq);
+
 // Replace one entry of key_code_table: 1, or 0 with error 11 outside 257-409.
 int set_key_code(int curses_code, int fw_code);
 // Codes 257 to 409 through key_code_table; every other code unchanged.

@@ -1,0 +1,36 @@
+// stand-in until the help system lands: the help key shows a small framed
+// pop-up saying that no help is available and waits for a key, so the key
+// reader's help path can be used and seen before the real help screens.
+#include "framework/help.h"
+
+#include "framework/alarm.h"
+#include "framework/keys.h"
+#include "framework/windows.h"
+
+#include <curses.h>
+
+void hp_show() {
+    WINDOW *snap = dupwin(curscr);
+    WINDOW *w = pp_new(3, 30, (LINES - 3) / 2, (COLS - 30) / 2);
+    if (!w) {
+        if (snap)
+            delwin(snap);
+        return;
+    }
+    pp_title(w, " Help ", 2);
+    mvwaddstr(w, 0, 1, "No help is available.");
+    pp_refresh(w);
+    int top = menu_at_top_level;
+    menu_at_top_level = 1;
+    set_help_busy(1);
+    get_wkey(w);
+    set_help_busy(0);
+    menu_at_top_level = top;
+    pp_free(w);
+    if (snap) {
+        touchwin(snap);
+        wnoutrefresh(snap);
+        doupdate();
+        delwin(snap);
+    }
+}
