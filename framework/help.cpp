@@ -9,6 +9,42 @@
 
 #include <curses.h>
 
+#include <cstdio>
+
+namespace {
+int topic_stack[100]; // stand-in until help lands
+int topic_depth = 0;
+} // namespace
+
+// stand-in until help lands
+int hp_push_topic(int topic) {
+    if (topic < 1 || topic_depth >= 100)
+        return -1;
+    topic_stack[topic_depth++] = topic;
+    return topic_depth - 1;
+}
+
+// stand-in until help lands
+int hp_pop_topic() {
+    return topic_depth > 0 ? topic_stack[--topic_depth] : -1;
+}
+
+// stand-in until help lands
+void hp_set_depth(int depth) {
+    if (depth >= 0 && depth < topic_depth)
+        topic_depth = depth;
+}
+
+// stand-in until help lands
+int hp_depth() {
+    return topic_depth;
+}
+
+// stand-in until help lands
+int hp_current_topic() {
+    return topic_depth > 0 ? topic_stack[topic_depth - 1] : 0;
+}
+
 void hp_show() {
     WINDOW *snap = dupwin(curscr);
     WINDOW *w = pp_new(3, 30, (LINES - 3) / 2, (COLS - 30) / 2);
@@ -18,7 +54,11 @@ void hp_show() {
         return;
     }
     pp_title(w, " Help ", 2);
-    mvwaddstr(w, 0, 1, "No help is available.");
+    // stand-in until help lands: name the topic help would show.
+    if (hp_current_topic() > 0)
+        mvwprintw(w, 0, 1, "Help topic %d", hp_current_topic());
+    else
+        mvwaddstr(w, 0, 1, "No help is available.");
     pp_refresh(w);
     int top = menu_at_top_level;
     menu_at_top_level = 1;

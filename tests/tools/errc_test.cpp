@@ -1,0 +1,149 @@
+// The error-file compiler: what it writes is read back whole by err_text, and
+// sources the reader could not hand back are refused with a clear message.
+// The reader itself must give no text for damaged files, never an over-read.
+#include "framework/err_format.h"
+#include "framework/errors.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string errc = std::string(TESVAN_TOOLS_DIR) + "/errc";
+
+struct tmpdir {
+    fs::path path;
+    tmpdir() {
+        char tmpl[] = "/tmp/errc_test_XXXXXX";
+        path = mkdtemp(tmpl);
+    }
+    ~tmpdir() { fs::remove_all(path); }
+    std::string file(const std::string &name, const std::string &content) const {
+        std::ofstream(path / name, std::ios::binary) << content;
+        return (path / name).string();
+    }
+};
+
+// Runs errc; its exit status and what it printed on standard error.
+int run_errc(const std::string &src, const std::string &out, std::string *err) {
+    std::string cmd = errc + " '" + src + "' '" + out + "' 2>&1";
+    FILE *p = popen(cmd.c_str(), "r");
+    std::string text;
+    char buf[256];
+    while (size_t n = fread(buf, 1, sizeof buf, p))
+        text.append(buf, n);
+    int st = pclose(p);
+    if (err)
+        *err = text;
+    return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+}
+
+// Attaches `path` as the error file for the reader; closes it at the end.
+struct attached {
+    int fd;
+    explicit attached(const std::string &path) : fd(open(path.c_str(), O_RDONLY)) { err_set_fd(fd); }
+    ~attached() {
+        err_set_fd(-1);
+        close(fd);
+    }
+};
+
+std::string str(const char *s) {
+    return s ? s : "<null>";
+}
+
+} // namespace
+
+TEST(ErrorCompiler, RoundTripThroughTheReader) {
+    tmpdir d;
+    std::string out = (d.path / "errs").string();
+    std::string msg;
+    ASSERT_EQ(run_errc(std::string(TESVAN_FIXTURES) + "/errors/sample.src", out, &msg), 0) << msg;
+    attached a(out);
+    EXPECT_EQ(str(err_text(-1)), "The file does not exist");
+    EXPECT_EQ(err_pending_topic(), 0);
+    EXPECT_EQ(str(err_text(-2)), "The directory cannot be read");
+    EXPECT_EQ(err_pending_topic(), 14);
+    EXPECT_EQ(str(err_text(-5)), "Blanks around the number are allowed");
+    EXPECT_EQ(err_pending_topic(), 3);
+    EXPECT_EQ(str(err_text(-7)).size(), 79u);
+    // Numbers without a text, past the index, zero and positive numbers.
+    for (int n : {-3, -4, -6, -8, -1000, 0, 5})
+        EXPECT_EQ(err_text(n), nullptr) << n;
+}
+
+TEST(ErrorCompiler, RefusesWhatTheReaderCouldNotGiveBack) {
+    tmpdir d;
+    std::string long_text(80, 'x');
+    std::string many;
+    for (int i = 1; i <= 1000; ++i)
+        many += std::to_string(i) + " " + std::string(70, 'e') + "\n";
+    struct {
+        std::string source, why;
+    } cases[] = {
+        {"1 " + long_text + "\n", "80 characters; at most 79"},
+        {"1 one\n1 again\n", "already defined on line 1"},
+        {"0 zero\n", "must start with a number"},
+        {"x text\n", "must start with a number"},
+        {"20000 text\n", "past the largest"},
+        {"3\n", "has no text"},
+        {"3/ text\n", "help topic"},
+        {"3text\n", "blank must separate"},
+        {many, "past 65535 bytes"},
+    };
+    for (auto &c : cases) {
+        std::string src = d.file("bad.src", c.source);
+        std::string out = (d.path / "bad").string();
+        std::string msg;
+        EXPECT_EQ(run_errc(src, out, &msg), 1) << c.why;
+        EXPECT_NE(msg.find(c.why), std::string::npos) << msg;
+        EXPECT_NE(msg.find("bad.src:"), std::string::npos) << msg;
+        EXPECT_FALSE(fs::exists(out)) << c.why;
+    }
+}
+
+TEST(ErrorReader, DamagedFilesGiveNoTextAndNoOverRead) {
+    tmpdir d;
+    auto entry = [](unsigned topic, unsigned offset) {
+        unsigned char e[4];
+        errfmt::put16(e, topic);
+        errfmt::put16(e + 2, offset);
+        return std::string(reinterpret_cast<char *>(e), 4);
+    };
+    std::string zero(4, '\0');
+    // Error 1 points past the end of the file.
+    {
+        attached a(d.file("past", zero + entry(2, 500)));
+        EXPECT_EQ(err_text(-1), nullptr);
+    }
+    // Error 2's index entry is cut short.
+    {
+        attached a(d.file("short", zero + entry(0, 12) + std::string(2, '\0')));
+        EXPECT_EQ(err_text(-2), nullptr);
+    }
+    // Offset 0 is no text, whatever the index holds there.
+    {
+        attached a(d.file("zero", std::string("ABCD") + entry(0, 0) + "text"));
+        EXPECT_EQ(err_text(-1), nullptr);
+    }
+    // A text without its NUL ends at 79 characters, or at the end of the file.
+    {
+        attached a(d.file("nonul", zero + entry(0, 12) + entry(0, 112) + std::string(100, 'y') + "tail"));
+        EXPECT_EQ(str(err_text(-1)), std::string(79, 'y'));
+        EXPECT_EQ(str(err_text(-2)), "tail");
+    }
+    // No file attached.
+    err_set_fd(-1);
+    EXPECT_EQ(err_text(-1), nullptr);
+}
