@@ -5,6 +5,7 @@
 #include "framework/file_chooser.h"
 
 #include "framework/dates.h"
+#include "framework/select_list.h"
 #include "platform/user_db.h"
 
 #include <dirent.h>
@@ -334,4 +335,338 @@ int fsel_normalise_path(char *path) {
         outp = "./";
     std::memcpy(path, outp.c_str(), outp.size() + 1);
     return static_cast<int>(outp.size() - prefix.size());
+}
+
+// ---- choosing -------------------------------------------------------------------
+
+namespace {
+
+struct chooser_state {
+    std::vector<fsel_entry> entries;
+    std::vector<std::string> results;
+    std::vector<char *> result_ptrs; // null-ended, into results
+    std::string pattern = "*";
+};
+chooser_state state;
+
+std::string working_dir() {
+    char *p = getcwd(nullptr, 0);
+    std::string s = p ? p : "";
+    std::free(p);
+    return s;
+}
+
+// The path as the prompt line shows it: always ending with "/".
+std::string shown_path(const std::string &dir) {
+    return dir == "/" ? dir : dir + "/";
+}
+
+// Makes `typed` absolute against `base` and cleans it.
+std::string absolute_path(const std::string &typed, const std::string &base) {
+    std::string p = !typed.empty() && typed[0] == '/' ? typed : shown_path(base) + typed;
+    std::vector<char> buf(p.size() + 3);
+    std::memcpy(buf.data(), p.c_str(), p.size() + 1);
+    fsel_normalise_path(buf.data());
+    std::string out = buf.data();
+    if (out.size() > 1 && out.back() == '/')
+        out.pop_back();
+    return out;
+}
+
+bool is_directory(const std::string &path) {
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// Puts the directory back where it was when the choice ends.
+struct cwd_guard {
+    int fd;
+    cwd_guard() : fd(open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {}
+    ~cwd_guard() {
+        if (fd >= 0) {
+            if (fchdir(fd) != 0) {
+                // Nothing to go back to; the next choice starts from here.
+            }
+            close(fd);
+        }
+    }
+    cwd_guard(const cwd_guard &) = delete;
+    cwd_guard &operator=(const cwd_guard &) = delete;
+};
+
+struct run_args {
+    const char *prompt;
+    int mode;
+    char *path;
+    WINDOW *listwin;
+    WINDOW *promptwin;
+    fsel_check check;
+    const char *initial;
+    bool multi;
+    const char *root;
+    const char *extra;
+};
+
+bool set_results(const std::vector<std::string> &names, const std::string &dir, char *path) {
+    if (dir.size() >= static_cast<size_t>(FSEL_PATH_MAX))
+        return false;
+    state.results = names;
+    state.result_ptrs.clear();
+    for (auto &n : state.results)
+        state.result_ptrs.push_back(n.data());
+    state.result_ptrs.push_back(nullptr);
+    std::memcpy(path, dir.c_str(), dir.size() + 1);
+    return true;
+}
+
+// The choice itself; true with the results set, false for no result.
+bool fsel_run(const run_args &a) {
+    fsel_reset();
+    cwd_guard back;
+    if (back.fd < 0)
+        return false;
+    if (a.path[0] && chdir(a.path) != 0)
+        return false;
+    const std::string start = working_dir();
+    if (start.empty())
+        return false;
+    std::string root;
+    if (a.root && *a.root) {
+        root = absolute_path(a.root, start);
+        if (start.compare(0, root.size(), root) != 0 && chdir(root.c_str()) != 0)
+            return false;
+    }
+    std::string cwd = working_dir();
+    std::string typed_text = shown_path(cwd) + (a.initial ? a.initial : "");
+    auto change_to = [&](const std::string &dir) {
+        if (chdir(dir.c_str()) != 0) {
+            beep();
+            return;
+        }
+        std::string now = working_dir();
+        // Below a fixed root only: a way out leads back to the root.
+        if (!root.empty() && now.compare(0, root.size(), root) != 0) {
+            if (chdir(root.c_str()) != 0)
+                return;
+            now = root;
+        }
+        cwd = now;
+        typed_text = shown_path(cwd);
+    };
+    bool has_extra = a.extra && *a.extra;
+    int keep_current = 0; // where the list stands when it is shown again
+    for (;;) {
+        bool at_root = !root.empty() && cwd == root;
+        std::string pattern = state.pattern;
+        state.pattern = "*";
+        if (!fsel_read_dir(".", pattern.c_str(), a.mode, !at_root, a.extra, state.entries))
+            return false;
+        std::vector<char *> items;
+        for (auto &e : state.entries)
+            items.push_back(e.line.data());
+        items.push_back(nullptr);
+        int width = fsel_column_width(state.entries, std::max(1, getmaxx(a.listwin) - 2));
+        std::unique_ptr<list_state, void (*)(list_state *)> ls(list_new(items.data(), width, a.listwin),
+                                                               list_free);
+        if (!ls)
+            return false;
+        list_set_exit_keys(ls.get(), 1);
+        if (keep_current > 0 && keep_current < static_cast<int>(state.entries.size()))
+            list_set_current(ls.get(), keep_current);
+        keep_current = 0;
+        std::vector<char> typed(static_cast<size_t>(FSEL_PATH_MAX), '\0');
+        std::snprintf(typed.data(), typed.size(), "%s", typed_text.c_str());
+        if (a.promptwin) {
+            werase(a.promptwin);
+            mvwaddnstr(a.promptwin, 0, 0, (std::string(a.prompt) + typed.data()).c_str(),
+                       getmaxx(a.promptwin));
+            wnoutrefresh(a.promptwin);
+        }
+        std::vector<int> chosen;
+        bool typed_line = false;
+        if (a.multi) {
+            chosen = a.promptwin ? list_select_multi_or_type(ls.get(), a.promptwin, a.prompt, typed.data(),
+                                                             FSEL_PATH_MAX)
+                                 : list_select_multi(ls.get());
+            if (!chosen.empty())
+                chosen.pop_back(); // the -1 at the end
+            else
+                typed_line = a.promptwin != nullptr;
+        } else {
+            int i = a.promptwin
+                        ? list_select_or_type(ls.get(), a.promptwin, a.prompt, typed.data(), FSEL_PATH_MAX)
+                        : list_select(ls.get());
+            if (i >= 0)
+                chosen.push_back(i);
+            else
+                typed_line = a.promptwin != nullptr;
+        }
+        int key = list_last_key();
+        if (key == 256 || key == 354)
+            return false;
+        int current = list_current(ls.get());
+        // The list hands back the current item when nothing was marked.
+        bool marked = chosen.size() > 1 || (chosen.size() == 1 && chosen[0] != current);
+        if (!a.multi)
+            marked = false;
+        if (key == '<' || key == 262) {
+            if (marked)
+                beep();
+            else if (at_root)
+                beep();
+            else if (cwd == "/")
+                change_to(start);
+            else
+                change_to("..");
+            continue;
+        }
+        if (key == '>') {
+            const fsel_entry *e = current >= 0 && current < static_cast<int>(state.entries.size())
+                                      ? &state.entries[static_cast<size_t>(current)]
+                                      : nullptr;
+            if (marked || !e)
+                beep();
+            else if (has_extra && current == 0 && a.mode == FSEL_FILES && !root.empty())
+                change_to(root);
+            else if (e->dir && !(has_extra && current == 0))
+                change_to(e->name);
+            else
+                beep();
+            continue;
+        }
+        std::string text = typed.data();
+        if (typed_line && text.find_first_of("*?") != std::string::npos) {
+            std::string dir, name;
+            fsel_split_path(text, dir, name);
+            state.pattern = name.empty() ? "*" : name;
+            change_to(absolute_path(dir, cwd));
+            continue;
+        }
+        if (!chosen.empty()) {
+            std::vector<std::string> accepted;
+            const fsel_entry *enter = nullptr;
+            bool back_to_root = false;
+            for (int i : chosen) {
+                if (i < 0 || i >= static_cast<int>(state.entries.size()))
+                    continue;
+                const fsel_entry &e = state.entries[static_cast<size_t>(i)];
+                if (has_extra && i == 0) {
+                    if (a.mode == FSEL_FILES)
+                        back_to_root = true;
+                    else
+                        accepted.push_back(e.name);
+                    continue;
+                }
+                if (a.mode == FSEL_FILES && e.dir) {
+                    if (!enter)
+                        enter = &e;
+                    continue;
+                }
+                if (!a.check || a.check(e.name.c_str(), cwd.c_str()))
+                    accepted.push_back(e.name);
+            }
+            if (static_cast<int>(accepted.size()) > FSEL_MAX_RESULTS) {
+                beep(); // more than one choice can hand back
+                continue;
+            }
+            if (!accepted.empty())
+                return set_results(accepted, cwd, a.path);
+            keep_current = current;
+            if (back_to_root) {
+                if (marked)
+                    beep();
+                else
+                    change_to(root);
+            } else if (enter) {
+                change_to(enter->name);
+            }
+            continue;
+        }
+        if (!typed_line)
+            continue;
+        if (text.empty()) {
+            change_to(start);
+            continue;
+        }
+        std::string full = absolute_path(text, cwd);
+        if (text.back() == '/' || (a.mode == FSEL_FILES && is_directory(full))) {
+            change_to(full);
+            continue;
+        }
+        std::string dir, name;
+        fsel_split_path(text, dir, name);
+        std::string absdir = absolute_path(dir, cwd);
+        if (!a.check || a.check(name.c_str(), absdir.c_str())) {
+            if (set_results({name}, absdir, a.path))
+                return true;
+            beep();
+        }
+        typed_text = text;
+        keep_current = current;
+    }
+}
+
+char **run_multi(const run_args &a) {
+    if (!fsel_run(a)) {
+        fsel_reset();
+        return nullptr;
+    }
+    return state.result_ptrs.data();
+}
+
+} // namespace
+
+void fsel_reset() {
+    state.entries.clear();
+    state.results.clear();
+    state.result_ptrs.clear();
+    state.pattern = "*";
+}
+
+char *fsel_choose(const char *prompt, int mode, char *path, WINDOW *listwin, WINDOW *promptwin,
+                  fsel_check check, const char *initial) {
+    return fsel_choose_in(prompt, mode, path, listwin, promptwin, check, initial, nullptr, nullptr);
+}
+
+char **fsel_choose_multi(const char *prompt, int mode, char *path, WINDOW *listwin, WINDOW *promptwin,
+                         fsel_check check, const char *initial) {
+    return fsel_choose_multi_in(prompt, mode, path, listwin, promptwin, check, initial, nullptr, nullptr);
+}
+
+char *fsel_choose_in(const char *prompt, int mode, char *path, WINDOW *listwin, WINDOW *promptwin,
+                     fsel_check check, const char *initial, const char *root, const char *extra) {
+    char **r =
+        run_multi({prompt ? prompt : "", mode, path, listwin, promptwin, check, initial, false, root, extra});
+    return r ? r[0] : nullptr;
+}
+
+char **fsel_choose_multi_in(const char *prompt, int mode, char *path, WINDOW *listwin, WINDOW *promptwin,
+                            fsel_check check, const char *initial, const char *root, const char *extra) {
+    return run_multi(
+        {prompt ? prompt : "", mode, path, listwin, promptwin, check, initial, true, root, extra});
+}
+
+int fsel_browse(int mode, const char *path, WINDOW *listwin) {
+    return fsel_browse_in(mode, path, listwin, nullptr, nullptr);
+}
+
+int fsel_browse_in(int mode, const char *path, WINDOW *listwin, const char *root, const char *extra) {
+    fsel_reset();
+    std::string dir = path && *path ? path : ".";
+    bool at_root = root && *root && absolute_path(dir, working_dir()) == absolute_path(root, working_dir());
+    int ok = 0;
+    if (fsel_read_dir(dir.c_str(), "*", mode, !at_root, extra, state.entries)) {
+        std::vector<char *> items;
+        for (auto &e : state.entries)
+            items.push_back(e.line.data());
+        items.push_back(nullptr);
+        int width = fsel_column_width(state.entries, std::max(1, getmaxx(listwin) - 2));
+        if (list_state *ls = list_new(items.data(), width, listwin)) {
+            list_show(ls);
+            list_free(ls);
+            ok = 1;
+        }
+    }
+    fsel_reset();
+    return ok;
 }

@@ -250,3 +250,169 @@ TEST(FileChooserPaths, NormaliseAndSplit) {
 }
 
 } // namespace
+
+// ---- the chooser on the screen --------------------------------------------------
+
+#include "tests/support/sandbox.h"
+#include "tests/support/terminal.h"
+
+namespace {
+
+using namespace testsupport;
+
+const std::string fsel_demo = std::string(TESVAN_TEST_PROGRAMS) + "/forms2_fsel_demo";
+
+// The screen tests' tree, inside the sandbox: "sub" holds one file.
+std::string make_tree(Sandbox &sb) {
+    sb.write_file("tree/sub/inner.txt", "x");
+    for (const char *f : {"alpha.c", "notes.txt", "with blanks.txt", long_name})
+        sb.write_file(std::string("tree/") + f, "x");
+    fs::create_directory(sb.base() + "/tree/Beta dir");
+    return sb.base() + "/tree";
+}
+
+launch_options fsel_opts(Sandbox &sb, std::vector<std::string> args) {
+    launch_options o;
+    o.argv = {fsel_demo};
+    o.argv.insert(o.argv.end(), args.begin(), args.end());
+    o.env = sb.env();
+    o.cwd = sb.base();
+    return o;
+}
+
+} // namespace
+
+TEST(FileChooserScreen, FilesModeWalksDownAndUpAndChoosesANameWithBlanks) {
+    Sandbox sb;
+    std::string tree = make_tree(sb);
+    Terminal t(fsel_opts(sb, {"--mode", "2", "--start", tree}));
+    ASSERT_TRUE(t.wait_for_text("Beta dir/"));
+    EXPECT_TRUE(t.wait_for_text("../"));
+    EXPECT_TRUE(t.wait_for_text(long_name)); // the short listing shows whole names
+    // Return on a directory enters it in this mode; "<" comes back.
+    t.send_key("Down");
+    t.send_key("Down");
+    t.send_key("Return");
+    ASSERT_TRUE(t.wait_for_text("inner.txt"));
+    EXPECT_TRUE(t.wait_for_gone("notes.txt"));
+    t.send("<");
+    ASSERT_TRUE(t.wait_for_text("notes.txt"));
+    t.send_key("End");
+    t.send_key("Return");
+    ASSERT_TRUE(t.wait_for_row(0, "chosen " + tree));
+    EXPECT_TRUE(t.wait_for_row(15, "= with blanks.txt"));
+    EXPECT_TRUE(t.wait_for_row(1, "cwd " + sb.base())) << "the working directory is put back";
+    t.send("q");
+    EXPECT_EQ(t.wait_exit_code(), 0);
+}
+
+TEST(FileChooserScreen, DirectoriesModeListsOnlyDirectories) {
+    Sandbox sb;
+    std::string tree = make_tree(sb);
+    Terminal t(fsel_opts(sb, {"--mode", "0", "--start", tree}));
+    ASSERT_TRUE(t.wait_for_text("Beta dir/"));
+    EXPECT_TRUE(t.wait_for_text("sub/"));
+    EXPECT_EQ(t.screen_text().find("alpha.c"), std::string::npos) << t.dump();
+    // ">" goes into "sub" (nothing to list there), "<" back, Return chooses.
+    t.send_key("Down");
+    t.send_key("Down");
+    t.send(">");
+    ASSERT_TRUE(t.wait_for_gone("Beta dir/"));
+    t.send("<");
+    ASSERT_TRUE(t.wait_for_text("Beta dir/"));
+    t.send_key("Down");
+    t.send_key("Return");
+    ASSERT_TRUE(t.wait_for_row(0, "chosen " + tree));
+    EXPECT_TRUE(t.wait_for_row(15, "= Beta dir"));
+    t.send("q");
+    EXPECT_EQ(t.wait_exit_code(), 0);
+}
+
+TEST(FileChooserScreen, MultipleChoiceInTheLongListingReturnsWholeNames) {
+    Sandbox sb;
+    std::string tree = make_tree(sb);
+    Terminal t(fsel_opts(sb, {"--mode", "1", "--multi", "--long", "--start", tree}));
+    // The long lines: the name cut at 15 columns, then the mode column.
+    std::string cut = std::string(long_name).substr(0, 15);
+    ASSERT_TRUE(t.wait_for_text(cut + " -rw-r--r--"));
+    EXPECT_TRUE(t.wait_for_text("sub/            drwx"));
+    EXPECT_EQ(t.screen_text().find(long_name), std::string::npos);
+    // Items: ../ Beta dir/ sub/ <long> alpha.c notes.txt with blanks.txt
+    t.send_key("Down");
+    t.send_key("Down");
+    t.send_key("Down");
+    t.send(" "); // marks the long name and moves to alpha.c
+    t.send_key("End");
+    t.send(" ");
+    t.send_key("Return");
+    ASSERT_TRUE(t.wait_for_row(0, "chosen " + tree));
+    EXPECT_TRUE(t.wait_for_row(15, std::string("= ") + long_name));
+    EXPECT_TRUE(t.wait_for_row(16, "= with blanks.txt"));
+    t.send("q");
+    EXPECT_EQ(t.wait_exit_code(), 0);
+}
+
+TEST(FileChooserScreen, TypedGlobListsMatchingFilesOnce) {
+    Sandbox sb;
+    std::string tree = make_tree(sb);
+    Terminal t(fsel_opts(sb, {"--mode", "2", "--prompt", "--start", tree}));
+    ASSERT_TRUE(t.wait_for_row(22, "Path: " + tree + "/"));
+    ASSERT_TRUE(t.wait_for_text("notes.txt"));
+    t.send("*.c");
+    t.send_key("Return");
+    ASSERT_TRUE(t.wait_for_gone("notes.txt"));
+    EXPECT_TRUE(t.wait_for_text("alpha.c"));
+    EXPECT_TRUE(t.wait_for_text("sub/")) << "directories stay listed";
+    // The next change of directory lists everything again.
+    t.send_key("Down");
+    t.send_key("Down");
+    t.send(">");
+    ASSERT_TRUE(t.wait_for_text("inner.txt"));
+    ASSERT_TRUE(t.wait_for_row(22, "Path: " + tree + "/sub/"));
+    t.send("<");
+    ASSERT_TRUE(t.wait_for_text("notes.txt"));
+    // A typed name is the result, split into directory and name.
+    t.send("sub/new file");
+    t.send_key("Return");
+    ASSERT_TRUE(t.wait_for_row(0, "chosen " + tree + "/sub"));
+    EXPECT_TRUE(t.wait_for_row(15, "= new file"));
+    t.send("q");
+    EXPECT_EQ(t.wait_exit_code(), 0);
+}
+
+TEST(FileChooserScreen, TheCallersCheckRefusesAName) {
+    Sandbox sb;
+    std::string tree = make_tree(sb);
+    Terminal t(fsel_opts(sb, {"--mode", "2", "--start", tree, "--refuse", "notes.txt"}));
+    ASSERT_TRUE(t.wait_for_text("notes.txt"));
+    // ../ Beta dir/ sub/ <long> alpha.c notes.txt with blanks.txt
+    for (int i = 0; i < 5; ++i)
+        t.send_key("Down");
+    t.send_key("Return");
+    ASSERT_TRUE(t.wait_for_row(23, "refused notes.txt"));
+    EXPECT_TRUE(t.wait_for_text("alpha.c")) << "the list stays on the screen";
+    t.send_key("Up");
+    t.send_key("Return");
+    ASSERT_TRUE(t.wait_for_row(0, "chosen " + tree));
+    EXPECT_TRUE(t.wait_for_row(15, "= alpha.c"));
+    t.send("q");
+    EXPECT_EQ(t.wait_exit_code(), 0);
+}
+
+TEST(FileChooserScreen, UpFromTheRootGoesBackToTheStartAndEscapeCancels) {
+    Sandbox sb;
+    std::string tree = make_tree(sb);
+    Terminal t(fsel_opts(sb, {"--mode", "2", "--start", tree}));
+    ASSERT_TRUE(t.wait_for_text("notes.txt"));
+    int depth = static_cast<int>(std::count(tree.begin(), tree.end(), '/'));
+    for (int i = 0; i < depth; ++i)
+        t.send("<");
+    ASSERT_TRUE(t.wait_for_text("etc/")); // the machine's root
+    t.send("<");
+    ASSERT_TRUE(t.wait_for_text("notes.txt"));
+    t.send_key("Escape");
+    ASSERT_TRUE(t.wait_for_row(0, "cancelled"));
+    EXPECT_TRUE(t.wait_for_row(1, "cwd " + sb.base()));
+    t.send("q");
+    EXPECT_EQ(t.wait_exit_code(), 0);
+}
