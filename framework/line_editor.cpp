@@ -1,118 +1,626 @@
-// The one-line editor (stand-in until the line editor lands): enough of it for
-// the search prompts and typed lines of lists and pagers.
+// The one-line editor.  The text model is single-byte: characters are the
+// key codes 32 to 255, everything else is a function key.  The buffer never
+// holds more than its size minus one characters, and without scrolling never
+// more than the window shows.  Whether the soft label of key 284 names a
+// field action is read from the terminating keys: a caller that ends on 284
+// runs an action of its own there.
 #include "framework/line_editor.h"
 
+#include "framework/app_start.h"
 #include "framework/colour.h"
 #include "framework/keys.h"
+#include "framework/messages.h"
+#include "framework/soft_labels.h"
+#include "framework/spelling.h"
 
+#include <algorithm>
+#include <cassert>
+#include <cctype>
 #include <cstring>
-#include <string>
+#include <new>
 
-struct el_state {
-    WINDOW *win;
-    char *buffer;
-    int size;
-    std::string prompt;
-    int cursor;
-    int scroll;
-};
+const int el_default_keys[] = {354, 352, 272, 257, 261, 270, 258, 281, 282, 283, 705,
+                               285, 287, 288, 289, 280, 268, 267, 263, 26,  510, 0};
 
 namespace {
 
-const int default_terminators[] = {354, 352, 272, 257, 261, 270, 258, 281, 282, 283, 705,
-                                   285, 287, 288, 289, 280, 268, 267, 263, 26,  510, 0};
+constexpr int SECTION_GENERAL = 5;
+constexpr int MSG_OVERWRITE = 8;
+constexpr int MSG_LABEL_SPELL = 27;
+constexpr int MSG_LABEL_ACTION = 28;
+constexpr int MSG_LABEL_6 = 30;
+constexpr int MSG_LABEL_8 = 34;
+constexpr int KEY_SPELL = 284;
 
-bool terminates(int key) {
-    for (const int *k = default_terminators; *k; ++k)
-        if (*k == key)
-            return true;
-    return false;
+int g_overwrite = 0; // the mode the next editor starts in
+int g_multiline = 0; // the multi-line editor is running
+WINDOW *g_indicator = nullptr;
+
+const char *general(int n) {
+    const char *m = msg_get(n, SECTION_GENERAL);
+    return m ? m : "";
 }
 
-void draw(el_state *el) {
-    int width = getmaxx(el->win);
-    int plen = static_cast<int>(el->prompt.size());
-    int room = width - plen - 1;
-    if (room < 1)
-        room = 1;
-    int from = el->cursor >= room ? el->cursor - room + 1 : 0;
-    werase(el->win);
-    mvwaddnstr(el->win, 0, 0, el->prompt.c_str(), width);
-    if (plen < width)
-        mvwaddnstr(el->win, 0, plen, el->buffer + from, width - plen);
-    wmove(el->win, 0, plen + el->cursor - from < width ? plen + el->cursor - from : width - 1);
-    WINDOW *outer = wgetparent(el->win);
-    if (outer) {
-        wsyncup(el->win);
-        wnoutrefresh(outer);
+int text_len(const el_state *st) {
+    return static_cast<int>(std::strlen(st->buf));
+}
+
+bool is_word(int c) {
+    return std::isalnum(c) || c == '\'' || c == '_';
+}
+
+bool is_char(int key) {
+    return key >= 32 && key <= 255;
+}
+
+bool terminates(el_state *st, int key) {
+    if (st->term)
+        return st->term(st, key) != 0;
+    return el_in_keys(el_default_keys, key) != 0;
+}
+
+void sync_endpos(el_state *st) {
+    st->endpos = text_len(st) - st->offset;
+}
+
+// The indicator window: one row, three columns, 18 columns from the right
+// edge of row 0.  Not made on screens narrower than that.
+WINDOW *indicator() {
+    if (!g_indicator && COLS >= 18) {
+        g_indicator = newwin(1, 3, 0, COLS - 18);
+        if (g_indicator)
+            set_window_colour(g_indicator, mode_window);
     }
-    wnoutrefresh(el->win);
-    doupdate();
+    return g_indicator;
+}
+
+void draw_indicator(bool overwrite) {
+    WINDOW *w = indicator();
+    if (!w)
+        return;
+    wmove(w, 0, 0);
+    if (overwrite) {
+        char text[4] = "   ";
+        std::strncpy(text, general(MSG_OVERWRITE), 3);
+        for (int i = 0; i < 3; ++i)
+            if (text[i] == '\0')
+                text[i] = ' ';
+        text[3] = '\0';
+        wattron(w, A_STANDOUT);
+        waddnstr(w, text, 3);
+        wattroff(w, A_STANDOUT);
+    } else {
+        waddnstr(w, "   ", 3);
+    }
+    wnoutrefresh(w);
+}
+
+void save_indicator(el_state *st) {
+    WINDOW *w = indicator();
+    if (!w)
+        return;
+    st->ind_save = newwin(1, 3, 0, COLS - 18);
+    if (st->ind_save)
+        copywin(newscr, st->ind_save, 0, COLS - 18, 0, 0, 0, 2, FALSE);
+}
+
+void restore_indicator(el_state *st) {
+    if (!st->ind_save)
+        return;
+    if (g_indicator) {
+        copywin(st->ind_save, g_indicator, 0, 0, 0, 0, 0, 2, FALSE);
+        wnoutrefresh(g_indicator);
+    }
+    delwin(st->ind_save);
+    st->ind_save = nullptr;
+}
+
+// Draws the prompt and the visible text; `mark_from` >= 0 draws the text
+// from that index on in standout (what the first character will replace).
+void draw_line(el_state *st, int mark_from = -1) {
+    WINDOW *w = st->win;
+    wmove(w, 0, 0);
+    waddnstr(w, st->prompt.c_str(), static_cast<int>(st->prompt.size()));
+    wclrtoeol(w);
+    int len = text_len(st);
+    int shown = std::min(len - st->offset, st->winlen);
+    for (int i = 0; i < shown; ++i) {
+        int idx = st->offset + i;
+        chtype ch = static_cast<unsigned char>(st->buf[idx]);
+        if (mark_from >= 0 && idx >= mark_from)
+            ch |= A_STANDOUT;
+        waddch(w, ch);
+    }
+    wmove(w, 0, st->firstpos + st->cur);
+    if (st->redraw)
+        st->redraw(st);
+    wrefresh(w);
+}
+
+int read_key(el_state *st) {
+    return get_wkey(st->key_win);
+}
+
+// Removes `count` characters at index `at`.
+void erase_chars(el_state *st, int at, int count) {
+    int len = text_len(st);
+    if (count <= 0 || at >= len)
+        return;
+    if (at + count > len)
+        count = len - at;
+    std::memmove(st->buf + at, st->buf + at + count, static_cast<size_t>(len - at - count + 1));
+    st->modified = 1;
+}
+
+// After a deletion at the cursor: scroll back when the visible part no
+// longer fills the window, keeping the cursor on its character.
+void scroll_back_after_delete(el_state *st) {
+    sync_endpos(st);
+    if (st->endpos < st->winlen && st->offset > 0 && st->cur < st->winlen - 1) {
+        st->offset--;
+        st->cur++;
+        sync_endpos(st);
+    }
+}
+
+// Typing a character at the cursor; false when it does not fit.
+bool type_char(el_state *st, int ch, int &end_key) {
+    int len = text_len(st);
+    int idx = el_cursor(st);
+    bool replace = st->overwrite && idx < len;
+    if (!(len + 1 < st->size || replace))
+        return false;
+    if (!(st->scroll || st->overwrite || len + 1 <= st->winlen))
+        return false;
+    st->modified = 1;
+    if (replace) {
+        st->buf[idx] = static_cast<char>(ch);
+    } else {
+        std::memmove(st->buf + idx + 1, st->buf + idx, static_cast<size_t>(len - idx + 1));
+        st->buf[idx] = static_cast<char>(ch);
+    }
+    if (st->scroll > 1 && idx >= st->scroll) {
+        end_key = 0;
+        return true;
+    }
+    if (st->cur < st->winlen - 1)
+        st->cur++;
+    else if (st->scroll)
+        st->offset++;
+    sync_endpos(st);
+    return true;
+}
+
+// One key of the loop.  Returns false when the action failed (beep); sets
+// `end_key` when the key ends the editing.
+bool act(el_state *st, int key, int &end_key) {
+    int len = text_len(st);
+    int idx = el_cursor(st);
+    switch (key) {
+    case 259: // left
+        if (st->cur > 0) {
+            st->cur--;
+        } else if (st->offset > 0) {
+            st->offset--;
+        } else {
+            if (st->embedded)
+                end_key = 259;
+            return false;
+        }
+        sync_endpos(st);
+        return true;
+    case 260: // right
+        if (idx >= len) {
+            if (st->embedded)
+                end_key = 260;
+            return false;
+        }
+        if (st->cur < st->winlen - 1) {
+            st->cur++;
+        } else if (st->scroll) {
+            st->offset++;
+        } else {
+            if (st->embedded)
+                end_key = 260;
+            return false;
+        }
+        sync_endpos(st);
+        return true;
+    case 262: // backspace
+        if (len == 0 || idx == 0)
+            return false;
+        erase_chars(st, idx - 1, 1);
+        sync_endpos(st);
+        if (st->endpos >= st->winlen && st->cur > 0)
+            st->cur--;
+        else if (st->offset > 0)
+            st->offset--;
+        else
+            st->cur--;
+        sync_endpos(st);
+        return true;
+    case 264: // delete character
+        if (idx >= len)
+            return false;
+        erase_chars(st, idx, 1);
+        scroll_back_after_delete(st);
+        return true;
+    case 265: // insert / overwrite
+        st->overwrite = !st->overwrite;
+        g_overwrite = st->overwrite;
+        if (!st->embedded)
+            draw_indicator(st->overwrite != 0);
+        return true;
+    case 273: { // word right
+        int i = idx;
+        while (i < len && is_word(static_cast<unsigned char>(st->buf[i])))
+            ++i;
+        while (i < len && !is_word(static_cast<unsigned char>(st->buf[i])))
+            ++i;
+        if (!st->scroll && i > st->winlen - 1)
+            i = st->winlen - 1;
+        if (i <= idx)
+            return false;
+        el_set_cursor(st, i);
+        return true;
+    }
+    case 274: { // word left
+        if (idx == 0)
+            return false;
+        int i = idx;
+        while (i > 0 && std::isspace(static_cast<unsigned char>(st->buf[i - 1])))
+            --i;
+        if (i > 0 && is_word(static_cast<unsigned char>(st->buf[i - 1]))) {
+            while (i > 0 && is_word(static_cast<unsigned char>(st->buf[i - 1])))
+                --i;
+        } else if (i > 0) {
+            --i;
+        }
+        el_set_cursor(st, i);
+        return true;
+    }
+    case 275: { // prefix
+        int k = read_key(st);
+        if (k == 'u') {
+            el_set_text(st, st->initial.c_str());
+            el_set_cursor(st, -1);
+        } else if (k == 260) {
+            el_set_cursor(st, -1);
+        } else if (k == 259 || k == 262) {
+            el_set_cursor(st, 0);
+        } else {
+            unget_key(k);
+        }
+        return true;
+    }
+    case 277: { // delete word
+        if (idx >= len)
+            return false;
+        int j = idx;
+        if (is_word(static_cast<unsigned char>(st->buf[j]))) {
+            while (j < len && is_word(static_cast<unsigned char>(st->buf[j])))
+                ++j;
+        } else {
+            ++j;
+        }
+        while (j < len && std::isspace(static_cast<unsigned char>(st->buf[j])))
+            ++j;
+        erase_chars(st, idx, j - idx);
+        scroll_back_after_delete(st);
+        return true;
+    }
+    case 278: // delete line
+        if (st->embedded) {
+            end_key = 278;
+            return true;
+        }
+        st->buf[0] = '\0';
+        st->offset = 0;
+        st->cur = 0;
+        st->endpos = 0;
+        st->modified = 1;
+        return true;
+    case KEY_SPELL:
+        if (spell_busy())
+            return false;
+        return spell_word_at_cursor(st) != 0;
+    case 353: // Tab
+        if (!st->embedded) {
+            end_key = 353;
+            return true;
+        }
+        do {
+            if (!type_char(st, ' ', end_key))
+                return false;
+            if (end_key >= 0)
+                return true;
+        } while (st->cur % 8 != 0 && st->cur < st->winlen - 1);
+        return true;
+    default:
+        if (st->extra && st->extra(st, key) == 1)
+            return true;
+        if (is_char(key)) {
+            if (st->filter && !st->filter(st, key))
+                return false;
+            return type_char(st, key, end_key);
+        }
+        return true; // other function keys are ignored without a beep
+    }
+}
+
+int el_edit(el_state *st, int key) {
+    for (;;) {
+        if (terminates(st, key))
+            return key;
+        int end_key = -1;
+        bool ok = act(st, key, end_key);
+        draw_line(st);
+        if (end_key >= 0)
+            return end_key;
+        if (!ok)
+            beep();
+        key = read_key(st);
+    }
 }
 
 } // namespace
 
-el_state *el_new(WINDOW *win, char *buffer, int size, const char *initial, const char *prompt, int cursor,
-                 int scroll) {
-    if (!win || !buffer || size < 1)
-        return nullptr;
-    auto *el = new el_state{win, buffer, size, prompt ? prompt : "", 0, scroll};
-    std::string text = initial ? initial : "";
-    if (static_cast<int>(text.size()) > size - 1)
-        text.resize(static_cast<size_t>(size - 1));
-    std::memcpy(buffer, text.c_str(), text.size() + 1);
-    int len = static_cast<int>(text.size());
-    el->cursor = cursor < 0 || cursor > len ? len : cursor;
-    set_window_colour(win, edit_window);
-    return el;
+int el_in_keys(const int *list, int key) {
+    for (const int *p = list; p && *p; ++p)
+        if (*p == key)
+            return 1;
+    return 0;
 }
 
-int el_run(el_state *el) {
-    if (!el)
-        return 354;
-    int old_cursor = curs_set(1);
-    for (;;) {
-        draw(el);
-        int key = get_wkey(el->win);
-        if (terminates(key)) {
-            if (old_cursor != ERR)
-                curs_set(old_cursor);
-            return key;
-        }
-        int len = static_cast<int>(std::strlen(el->buffer));
-        if (key == 259) {
-            if (el->cursor > 0)
-                --el->cursor;
-            else
-                beep();
-        } else if (key == 260) {
-            if (el->cursor < len)
-                ++el->cursor;
-            else
-                beep();
-        } else if (key == 262) {
-            if (el->cursor > 0) {
-                std::memmove(el->buffer + el->cursor - 1, el->buffer + el->cursor,
-                             static_cast<size_t>(len - el->cursor + 1));
-                --el->cursor;
-            } else {
-                beep();
-            }
-        } else if (key >= 32 && key < 256 && key != 127) {
-            int width = getmaxx(el->win) - static_cast<int>(el->prompt.size());
-            if (len + 1 >= el->size || (!el->scroll && len >= width)) {
-                beep();
-                continue;
-            }
-            std::memmove(el->buffer + el->cursor + 1, el->buffer + el->cursor,
-                         static_cast<size_t>(len - el->cursor + 1));
-            el->buffer[el->cursor++] = static_cast<char>(key);
-        } else {
-            beep();
-        }
+void el_init(el_state *st, WINDOW *win, char *buf, int size, const char *init, const char *prompt, int cursor,
+             int scroll) {
+    assert(win != nullptr);
+    // The initial text may be the buffer itself: copy it before the buffer
+    // is written.
+    std::string start = init ? init : "";
+    *st = el_state{};
+    st->win = win;
+    st->buf = buf;
+    st->size = size > 0 ? size : 1;
+    st->scroll = scroll;
+    int width = getmaxx(win);
+    st->prompt = prompt ? prompt : "";
+    // The text needs at least one column.
+    if (width > 0 && static_cast<int>(st->prompt.size()) > width - 1)
+        st->prompt.resize(static_cast<size_t>(width - 1));
+    st->firstpos = static_cast<int>(st->prompt.size());
+    st->winlen = std::max(1, width - st->firstpos);
+    st->buf[0] = '\0';
+    el_set_text(st, start.c_str());
+    el_set_cursor(st, cursor);
+    st->overwrite = g_overwrite;
+    st->initial = start;
+    set_window_colour(win, edit_window);
+}
+
+el_state *el_new(WINDOW *win, char *buf, int size, const char *init, const char *prompt, int cursor,
+                 int scroll) {
+    el_state *st = new (std::nothrow) el_state;
+    if (!st)
+        return nullptr;
+    el_init(st, win, buf, size, init, prompt, cursor, scroll);
+    return st;
+}
+
+void el_release(el_state *st) {
+    if (!st)
+        return;
+    std::string().swap(st->initial);
+    std::string().swap(st->prompt);
+    if (st->ind_save) {
+        delwin(st->ind_save);
+        st->ind_save = nullptr;
     }
 }
 
-void el_free(el_state *el) {
-    delete el;
+void el_free(el_state *st) {
+    el_release(st);
+    delete st;
+}
+
+void el_set_text(el_state *st, const char *text) {
+    if (!text)
+        text = "";
+    // Tabs become blanks up to the next multiple of 8, within the buffer.
+    std::string expanded;
+    size_t limit = static_cast<size_t>(st->size - 1);
+    for (const char *p = text; *p && expanded.size() < limit; ++p) {
+        if (*p == '\t') {
+            do
+                expanded.push_back(' ');
+            while (expanded.size() % 8 != 0 && expanded.size() < limit);
+        } else {
+            expanded.push_back(*p);
+        }
+    }
+    size_t max = (st->scroll || st->winlen >= st->size) ? limit : static_cast<size_t>(st->winlen);
+    if (expanded.size() > max)
+        expanded.resize(max);
+    std::memcpy(st->buf, expanded.data(), expanded.size());
+    st->buf[expanded.size()] = '\0';
+
+    int len = static_cast<int>(expanded.size());
+    if (st->offset > len) {
+        st->offset = len;
+        st->cur = 0;
+    }
+    if (st->offset + st->cur > len)
+        st->cur = len - st->offset;
+    if (!st->scroll && st->cur > st->winlen - 1)
+        st->cur = st->winlen - 1;
+    st->endpos = len - st->offset;
+    while (st->offset > 0 && st->endpos < st->winlen && st->cur < st->winlen - 1) {
+        st->offset--;
+        st->endpos++;
+        st->cur++;
+    }
+    el_set_cursor(st, st->offset + st->cur);
+    st->modified = 0;
+}
+
+int el_set_cursor(el_state *st, int i) {
+    int len = text_len(st);
+    if (i < 0 || i > len)
+        i = len;
+    if (i > st->offset + st->winlen - 1) {
+        st->cur = st->winlen - 1;
+        if (st->scroll)
+            st->offset = i - st->cur;
+    } else if (i < st->offset) {
+        st->offset = i;
+        st->cur = 0;
+    } else {
+        st->cur = i - st->offset;
+    }
+    sync_endpos(st);
+    return st->offset + st->cur;
+}
+
+int el_run(el_state *st) {
+    if (!st)
+        return 354;
+    int saved_y = 0, saved_x = 0;
+    char labels[fkey_count][fkey_width + 1];
+    if (!st->embedded) {
+        getyx(newscr, saved_y, saved_x);
+        save_indicator(st);
+        draw_indicator(st->overwrite != 0);
+        if (st->scroll > 1)
+            st->scroll = 1;
+        if (!g_multiline) {
+            enable_fkey_handler(4, 0);
+            enable_fkey_handler(6, 0);
+            enable_fkey_handler(8, 0);
+        }
+        fkey_save(labels);
+        if (spell_busy()) {
+            fkey_set_label(4, "");
+            fkey_set_label(6, "");
+        } else {
+            fkey_set_label(4, general(terminates(st, KEY_SPELL) ? MSG_LABEL_ACTION : MSG_LABEL_SPELL));
+            fkey_set_label(6, general(MSG_LABEL_6));
+        }
+        fkey_set_label(8, general(MSG_LABEL_8));
+        fkey_refresh();
+    }
+
+    int len = text_len(st);
+    int idx = el_cursor(st);
+    bool at_last = !st->scroll && st->cur == st->winlen - 1;
+    bool mark = st->clear_first && idx < len && !at_last;
+    draw_line(st, mark ? idx : -1);
+
+    bool was_hidden = ap_cursor_hidden() != 0;
+    if (was_hidden)
+        ap_cursor_on();
+
+    int key;
+    for (;;) {
+        key = read_key(st);
+        if (is_char(key) && st->filter && !st->filter(st, key) && !terminates(st, key)) {
+            beep();
+            continue;
+        }
+        break;
+    }
+    if (is_char(key) && st->clear_first && idx < len && !terminates(st, key)) {
+        st->buf[idx] = '\0';
+        st->modified = 1;
+        sync_endpos(st);
+    }
+    if (mark)
+        draw_line(st);
+    key = el_edit(st, key);
+
+    if (was_hidden)
+        ap_cursor_off();
+    if (!st->embedded) {
+        restore_indicator(st);
+        if (!g_multiline) {
+            enable_fkey_handler(4, 1);
+            enable_fkey_handler(6, 1);
+            enable_fkey_handler(8, 1);
+        }
+        fkey_restore(labels);
+        fkey_refresh();
+        setsyx(saved_y, saved_x);
+    }
+    doupdate();
+    return key;
+}
+
+void el_set_embedded(el_state *st, int on) {
+    st->embedded = on;
+}
+void el_set_filter(el_state *st, el_filter_fn fn) {
+    st->filter = fn;
+}
+void el_set_term_test(el_state *st, el_term_fn fn) {
+    st->term = fn;
+}
+void el_set_extra_keys(el_state *st, el_key_fn fn) {
+    st->extra = fn;
+}
+void el_set_redraw(el_state *st, el_redraw_fn fn) {
+    st->redraw = fn;
+}
+
+int el_set_clear_first(el_state *st, int on) {
+    int old = st->clear_first;
+    st->clear_first = on;
+    return old;
+}
+
+int el_set_scroll(el_state *st, int scroll) {
+    int old = st->scroll;
+    st->scroll = scroll;
+    if (!scroll && (st->offset > 0 || text_len(st) > st->winlen)) {
+        int idx = el_cursor(st) - st->offset;
+        std::string rest = st->buf + st->offset;
+        if (rest.size() > static_cast<size_t>(st->winlen))
+            rest.resize(static_cast<size_t>(st->winlen));
+        std::memcpy(st->buf, rest.c_str(), rest.size() + 1);
+        st->offset = 0;
+        st->cur = 0;
+        el_set_cursor(st, std::min(idx, st->winlen - 1));
+    }
+    return old;
+}
+
+int el_cursor(const el_state *st) {
+    return st->offset + st->cur;
+}
+int el_offset(const el_state *st) {
+    return st->offset;
+}
+int el_modified(const el_state *st) {
+    return st->modified;
+}
+void el_reset_modified(el_state *st) {
+    st->modified = 0;
+}
+int el_overwrite_mode() {
+    return g_overwrite;
+}
+void el_set_multiline(int on) {
+    g_multiline = on;
+}
+
+int el_wrap_point(el_state *st) {
+    int len = text_len(st);
+    int idx = el_cursor(st);
+    int i = std::min(st->scroll, len);
+    while (i > 1 && !std::isspace(static_cast<unsigned char>(st->buf[i])))
+        --i;
+    while (i < len && std::isspace(static_cast<unsigned char>(st->buf[i])))
+        ++i;
+    if (i <= 0)
+        return 0;
+    el_set_cursor(st, i);
+    return idx >= i ? idx - i + 1 : 0;
 }
