@@ -242,3 +242,221 @@ TEST(FormScreen, EveryFieldHiddenEndsAtOnce) {
     EXPECT_EQ(r.t->screen_text().find("One:"), std::string::npos) << "nothing is drawn";
     r.quit();
 }
+
+TEST(FormScreen, EditingByFieldType) {
+    form_run r("((every");
+    ASSERT_TRUE(r.cursor_on(0, 9));
+    // One key sequence a field, top to bottom; DISABLED is skipped, LIST is
+    // the last field, so its Return accepts the form.
+    const std::vector<std::string> typing = {
+        "hello\r", // TEXT
+        "g",       // SELECT: the hot key picks Green and ends the field
+        "12ab3\r", // VALUE: letters refused
+        " \r",     // BOOLEAN: space toggles the first flag
+        "ff\r",    // HEXVAL: rewritten to the area's width
+        "\r",      // DATE
+        "\r",      // USER
+        "\r",      // FILE
+        "\r",      // DIRECTORY
+        "\r",      // DEFINE without a chooser passes the key on
+        "12:30\r", // TIME
+        "tty01\r", // TTY
+        "\r",      // VSELECT
+        "\r",      // MENU
+        "x\r",     // LIST
+    };
+    for (const auto &keys : typing)
+        r.t->send(keys);
+    ASSERT_TRUE(r.ended(352, 0));
+    struct {
+        char letter;
+        const char *expect;
+    } rows[] = {
+        {'A', "text=hello value=0 choice=0 changed=1"},  {'B', "text=0 value=0 choice=1 changed=1"},
+        {'C', "text=123 value=123 choice=0 changed=1"},  {'D', "text=YN value=1 choice=0 changed=1"},
+        {'E', "text=00FF value=255 choice=0 changed=1"}, {'F', "text= value=0 choice=0 changed=0"},
+        {'K', "text=12:30 value=0 choice=0 changed=1"},  {'L', "text=tty01 value=0 choice=0 changed=1"},
+        {'O', "text= value=0 choice=0 changed=0"},       {'P', "text=x value=0 choice=0 changed=1"},
+    };
+    for (const auto &row : rows)
+        EXPECT_EQ(r.field(row.letter), row.expect) << row.letter;
+    // The whole form redrawn: the BOOLEAN's first flag on, the choice between
+    // delimiters, the hexadecimal text.
+    EXPECT_TRUE(r.t->wait_for_row(3, "Flags:  [Y] [N]"));
+    EXPECT_TRUE(r.t->wait_for_row(1, "Colour:  Red  [Green]  Blue"));
+    EXPECT_TRUE(r.t->wait_for_row(4, "Hex:    [00FF]"));
+    r.quit();
+}
+
+TEST(FormScreen, ChoiceFieldsKeepOrTakeTheirChoice) {
+    form_run r("((every");
+    ASSERT_TRUE(r.cursor_on(0, 9));
+    r.t->send_key("Tab");
+    ASSERT_TRUE(r.t->wait_for_row(16, "Pick a colour")); // no area text: the field's own
+    r.t->send_key("Right");
+    ASSERT_TRUE(r.t->wait_for_row(16, "Green is the second")) << "the area's description";
+    EXPECT_TRUE(r.t->wait_until([&] { return r.t->attrs_at(1, 15).reverse && r.t->attrs_at(1, 14).reverse; },
+                                "the highlighted area and its delimiter column in standout"));
+    r.t->send_key("Escape"); // keeps the old choice
+    ASSERT_TRUE(r.ended(354, 0));
+    EXPECT_EQ(r.field('B'), "text=0 value=0 choice=0 changed=0");
+    r.t->send(" ");
+    ASSERT_TRUE(r.cursor_on(0, 9));
+    r.t->send_key("Tab");
+    r.t->send_key("Right");
+    r.t->send_key("Right");
+    r.t->send_key("Down"); // takes the highlighted choice
+    ASSERT_TRUE(r.cursor_on(2, 9));
+    r.t->send_key("Down");
+    r.t->send("y"); // a BOOLEAN hot key ends the field without toggling
+    ASSERT_TRUE(r.cursor_on(4, 9));
+    r.t->send_key("Escape");
+    ASSERT_TRUE(r.ended(354, 0));
+    EXPECT_EQ(r.field('B'), "text=0 value=0 choice=2 changed=1");
+    EXPECT_EQ(r.field('D'), "text=YN value=0 choice=0 changed=0");
+    r.quit();
+}
+
+TEST(FormScreen, TheProgramsCheckKeepsTheUserOnTheField) {
+    form_run r("((nav", {"--check", "a", "--hide", "d"});
+    ASSERT_TRUE(r.cursor_on(0, 8));
+    r.t->send("no\r");
+    ASSERT_TRUE(r.t->wait_for_row(24, "refused field A"));
+    ASSERT_TRUE(r.cursor_on(0, 8));
+    r.t->send_key("Escape"); // never checked
+    ASSERT_TRUE(r.ended(354, 0));
+    EXPECT_TRUE(r.t->wait_for_row(24, "refused field A"));
+    r.t->send(" ");
+    ASSERT_TRUE(r.cursor_on(0, 8));
+    r.t->send("yes\r"); // the first character replaces the old text
+    ASSERT_TRUE(r.t->wait_for_row(24, "checked field A"));
+    ASSERT_TRUE(r.cursor_on(1, 8));
+    r.t->send_key("Escape");
+    ASSERT_TRUE(r.ended(354, 0));
+    EXPECT_EQ(r.field('A'), "text=yes value=0 choice=0 changed=1");
+    r.quit();
+}
+
+TEST(FormScreen, ChooserAndActionContracts) {
+    form_run r("((nav", {"--chooser", "a", "--action", "b", "--hide", "d"});
+    ASSERT_TRUE(r.cursor_on(0, 8));
+    r.t->send("orig");
+    r.t->send_key("F3");
+    r.t->send("c"); // 354: the text before the chooser comes back
+    ASSERT_TRUE(r.t->wait_for_row(0, "One:   [orig"));
+    ASSERT_TRUE(r.cursor_on(0, 8));
+    r.t->send_key("F3");
+    r.t->send("s"); // 357: the new text, still in the field
+    ASSERT_TRUE(r.t->wait_for_row(0, "One:   [STAY"));
+    ASSERT_TRUE(r.cursor_on(0, 8));
+    r.t->send_key("F3");
+    r.t->send("l"); // a text longer than the field is refused, not cut
+    r.t->send_key("F3");
+    r.t->send("x"); // any other key: taken, on to the next field
+    ASSERT_TRUE(r.cursor_on(1, 8));
+    r.t->send("go");
+    r.t->send_key("F4"); // the action key
+    ASSERT_TRUE(r.cursor_on(2, 8));
+    r.t->send_key("Escape");
+    ASSERT_TRUE(r.ended(354, 0));
+    EXPECT_EQ(r.field('A'), "text=TAKEN value=0 choice=0 changed=1");
+    EXPECT_EQ(r.field('B'), "text=go+act value=0 choice=0 changed=1");
+    // "?" and Return ask for the chooser; the "?" is not kept as text.
+    r.t->send(" ");
+    ASSERT_TRUE(r.cursor_on(0, 8));
+    r.t->send("?\r");
+    r.t->send("c");
+    ASSERT_TRUE(r.t->wait_for_row(0, "One:   [          ]"));
+    r.t->send_key("Escape");
+    ASSERT_TRUE(r.ended(354, 0));
+    EXPECT_EQ(r.field('A'), "text= value=0 choice=0 changed=1");
+    r.quit();
+}
+
+TEST(FormScreen, QuestionMarkIsTextWithoutAChooser) {
+    form_run r("((nav", {"--hide", "d"});
+    ASSERT_TRUE(r.cursor_on(0, 8));
+    r.t->send("?\r");
+    ASSERT_TRUE(r.cursor_on(1, 8));
+    r.t->send_key("Escape");
+    ASSERT_TRUE(r.ended(354, 0));
+    EXPECT_EQ(r.field('A'), "text=? value=0 choice=0 changed=1");
+    r.quit();
+}
+
+TEST(FormScreen, DateFieldPicksFromTheCalendar) {
+    form_run r("((every");
+    ASSERT_TRUE(r.cursor_on(0, 9));
+    for (int i = 0; i < 5; ++i)
+        r.t->send_key("Down");
+    ASSERT_TRUE(r.cursor_on(5, 9));
+    r.t->send_key("F3");
+    ASSERT_TRUE(r.t->wait_for_text("Su Mo Tu We Th Fr Sa"));
+    r.t->send_key("Right");
+    r.t->send_key("Return");
+    ASSERT_TRUE(r.cursor_on(6, 9)) << "a chosen date moves on to the next field";
+    r.t->send_key("Escape");
+    ASSERT_TRUE(r.ended(354, 0));
+    time_t tomorrow = time(nullptr) + 86400;
+    struct tm tm {};
+    localtime_r(&tomorrow, &tm);
+    char want[32];
+    strftime(want, sizeof want, "%m/%d/%Y", &tm);
+    EXPECT_EQ(r.field('F'), std::string("text=") + want + " value=0 choice=0 changed=1");
+    r.quit();
+}
+
+TEST(FormScreen, UserFieldAppendsChosenAccounts) {
+    form_run r("((every", {}, "", [](Sandbox &sb) {
+        sb.add_passwd_line("bob:x:1002:1002::/home/bob:/bin/sh");
+        sb.add_passwd_line("alice:x:1001:1001::/home/alice:/bin/sh");
+    });
+    ASSERT_TRUE(r.cursor_on(0, 9));
+    for (int i = 0; i < 6; ++i)
+        r.t->send_key("Down");
+    ASSERT_TRUE(r.cursor_on(6, 9));
+    r.t->send("carol");
+    r.t->send_key("F3");
+    ASSERT_TRUE(r.t->wait_for_text("alice"));
+    EXPECT_TRUE(r.t->wait_for_text("bob"));
+    r.t->send("  "); // marks alice and bob, the first two in byte order
+    r.t->send_key("Return");
+    ASSERT_TRUE(r.cursor_on(7, 9));
+    r.t->send_key("Escape");
+    ASSERT_TRUE(r.ended(354, 0));
+    EXPECT_EQ(r.field('G'), "text=carol alice bob value=0 choice=0 changed=1");
+    r.quit();
+}
+
+TEST(FormScreen, FileFieldBrowsesAndKeepsTheWholePath) {
+    form_run r("((every", {}, "", [](Sandbox &sb) { sb.write_file("pick.txt", "x"); });
+    ASSERT_TRUE(r.cursor_on(0, 9));
+    for (int i = 0; i < 7; ++i)
+        r.t->send_key("Down");
+    ASSERT_TRUE(r.cursor_on(7, 9));
+    r.t->send_key("F3");
+    ASSERT_TRUE(r.t->wait_for_text("pick.txt"));
+    r.t->send("p"); // the only item starting with "p": chosen at once
+    ASSERT_TRUE(r.cursor_on(8, 9));
+    r.t->send_key("Escape");
+    ASSERT_TRUE(r.ended(354, 0));
+    // Much longer than the 15 columns of the area: kept whole.
+    EXPECT_EQ(r.field('H'), "text=" + r.sb.base() + "/pick.txt value=0 choice=0 changed=1");
+    r.quit();
+}
+
+TEST(FormScreen, DirectoryChosenAtTheRootHasOneSlash) {
+    form_run r("((every", {}, "/");
+    ASSERT_TRUE(r.cursor_on(0, 9));
+    for (int i = 0; i < 8; ++i)
+        r.t->send_key("Down");
+    ASSERT_TRUE(r.cursor_on(8, 9));
+    r.t->send_key("F3");
+    ASSERT_TRUE(r.t->wait_for_text("etc/"));
+    r.t->send("e");
+    ASSERT_TRUE(r.cursor_on(9, 9));
+    r.t->send_key("Escape");
+    ASSERT_TRUE(r.ended(354, 0));
+    EXPECT_EQ(r.field('I'), "text=/etc value=0 choice=0 changed=1");
+    r.quit();
+}
