@@ -6,6 +6,7 @@
 
 #include "framework/dates.h"
 #include "framework/select_list.h"
+#include "platform/sys_path.h"
 #include "platform/user_db.h"
 
 #include <dirent.h>
@@ -18,20 +19,20 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <map>
 #include <memory>
+#include <unordered_map>
 
 namespace {
 
 int options = FSEL_SLASH;
 
-// Owner and group names of one listing: a directory of one owner costs one
-// look-up, a directory of many costs one a distinct id.
+// Owner and group names of one listing: the databases are read once for the
+// whole listing, so a directory of many owners on a host of many accounts
+// costs two reads, not one a file.
 struct name_cache {
-    std::map<uid_t, std::string> users;
-    std::map<gid_t, std::string> groups;
-    std::map<uid_t, bool> no_user;
-    std::map<gid_t, bool> no_group;
+    bool users_read = false, groups_read = false;
+    std::unordered_map<uid_t, std::string> users;
+    std::unordered_map<gid_t, std::string> groups;
 };
 name_cache *active_cache = nullptr;
 
@@ -55,45 +56,39 @@ std::string printf_string(const char *fmt, ...) {
 }
 
 const std::string *owner_name(uid_t uid) {
-    if (active_cache) {
-        auto it = active_cache->users.find(uid);
-        if (it != active_cache->users.end())
-            return &it->second;
-        if (active_cache->no_user.count(uid))
-            return nullptr;
+    static std::string single;
+    if (!active_cache) {
+        auto pw = pw_by_uid(uid);
+        return pw ? &(single = pw->name) : nullptr;
     }
-    static std::string last;
-    auto pw = pw_by_uid(uid);
-    if (!pw) {
-        if (active_cache)
-            active_cache->no_user[uid] = true;
-        return nullptr;
+    if (!active_cache->users_read) {
+        active_cache->users_read = true;
+        std::vector<passwd_entry> all;
+        pw_read_file(sys_path("/etc/passwd"), all);
+        for (auto &e : all)
+            if (e.uid.known)
+                active_cache->users.emplace(e.uid.value, e.name); // the first entry of an id wins
     }
-    if (active_cache)
-        return &(active_cache->users[uid] = pw->name);
-    last = pw->name;
-    return &last;
+    auto it = active_cache->users.find(uid);
+    return it == active_cache->users.end() ? nullptr : &it->second;
 }
 
 const std::string *group_name(gid_t gid) {
-    if (active_cache) {
-        auto it = active_cache->groups.find(gid);
-        if (it != active_cache->groups.end())
-            return &it->second;
-        if (active_cache->no_group.count(gid))
-            return nullptr;
+    static std::string single;
+    if (!active_cache) {
+        auto gr = gr_by_gid(gid);
+        return gr ? &(single = gr->name) : nullptr;
     }
-    static std::string last;
-    auto gr = gr_by_gid(gid);
-    if (!gr) {
-        if (active_cache)
-            active_cache->no_group[gid] = true;
-        return nullptr;
+    if (!active_cache->groups_read) {
+        active_cache->groups_read = true;
+        std::vector<group_entry> all;
+        gr_read_file(sys_path("/etc/group"), all);
+        for (auto &e : all)
+            if (e.gid.known)
+                active_cache->groups.emplace(e.gid.value, e.name);
     }
-    if (active_cache)
-        return &(active_cache->groups[gid] = gr->name);
-    last = gr->name;
-    return &last;
+    auto it = active_cache->groups.find(gid);
+    return it == active_cache->groups.end() ? nullptr : &it->second;
 }
 
 } // namespace

@@ -161,8 +161,9 @@ struct form_run {
     Sandbox sb;
     std::unique_ptr<Terminal> t;
     int runs = 0;
+    int results_row = 17;
     explicit form_run(const char *form, std::vector<std::string> args = {}, const std::string &cwd = "",
-                      const std::function<void(Sandbox &)> &prepare = nullptr) {
+                      const std::function<void(Sandbox &)> &prepare = nullptr, int rows = 25) {
         if (prepare)
             prepare(sb);
         launch_options o;
@@ -170,13 +171,17 @@ struct form_run {
         o.argv.insert(o.argv.end(), args.begin(), args.end());
         o.env = sb.env();
         o.cwd = cwd.empty() ? sb.base() : cwd;
+        o.rows = rows;
+        for (size_t i = 0; i + 1 < args.size(); ++i)
+            if (args[i] == "--results-row")
+                results_row = std::stoi(args[i + 1]);
         t = std::make_unique<Terminal>(o);
     }
     // Waits for the end of the next run; its key and current field.
     bool ended(int key, int current) {
         ++runs;
-        return t->wait_for_row(17, "ended " + std::to_string(key) + " current " + std::to_string(current) +
-                                       " run " + std::to_string(runs));
+        return t->wait_for_row(results_row, "ended " + std::to_string(key) + " current " +
+                                                std::to_string(current) + " run " + std::to_string(runs));
     }
     // One field's line of the results.
     std::string field(char letter) {
@@ -458,5 +463,24 @@ TEST(FormScreen, DirectoryChosenAtTheRootHasOneSlash) {
     r.t->send_key("Escape");
     ASSERT_TRUE(r.ended(354, 0));
     EXPECT_EQ(r.field('I'), "text=/etc value=0 choice=0 changed=1");
+    r.quit();
+}
+
+TEST(FormScreen, UserPopUpStaysOnAShortScreen) {
+    // 12 lines: below the field the pop-up would run off the screen, so it
+    // goes above it and is kept on the screen, instead of ending the program.
+    form_run r(
+        "((short", {"--desc-row", "10", "--results-row", "11"}, "",
+        [](Sandbox &sb) { sb.add_passwd_line("alice:x:1001:1001::/home/alice:/bin/sh"); }, 12);
+    ASSERT_TRUE(r.cursor_on(4, 8));
+    r.t->send_key("F3");
+    ASSERT_TRUE(r.t->wait_for_text("alice"));
+    EXPECT_TRUE(r.t->running());
+    r.t->send(" ");
+    r.t->send_key("Return");
+    ASSERT_TRUE(r.cursor_on(5, 8));
+    r.t->send_key("Escape");
+    ASSERT_TRUE(r.ended(354, 0));
+    EXPECT_EQ(r.field('A'), "text=alice value=0 choice=0 changed=1");
     r.quit();
 }

@@ -1,8 +1,9 @@
 // Runs a form of a form file for the screen tests.  Usage:
 //   forms2_form_demo FILE FORM [--out PATH] [--stop] [--hide L] [--hide-all]
 //                    [--check L] [--chooser L] [--action L] [--text L=TEXT]
-// The form is drawn at row 0, the description line is row 16.  After each
-// run row 17 says "ended KEY current N run R" and PATH (default
+//                    [--desc-row N] [--results-row N]
+// The form is drawn at row 0, the description line is row 16 (N).  After
+// each run row 17 (N) says "ended KEY current N run R" and PATH (default
 // "form_results" in the working directory) holds one line a field:
 // "L text=... value=... choice=... changed=0|1".  Then "q" ends the
 // program and any other key runs the form again.
@@ -19,6 +20,7 @@
 
 #include <curses.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -94,6 +96,7 @@ int main(int argc, char **argv) {
     bool stop = false, hide_all = false;
     int hide = -1, chooser_field = -1, action_field = -1;
     std::string preset;
+    int desc_row = 16, results_row = 17;
     for (int i = 3; i < argc; ++i) {
         std::string a = argv[i];
         if (a == "--out" && i + 1 < argc)
@@ -112,6 +115,10 @@ int main(int argc, char **argv) {
             action_field = letter(argv[++i]);
         else if (a == "--text" && i + 1 < argc)
             preset = argv[++i];
+        else if (a == "--desc-row" && i + 1 < argc)
+            desc_row = std::atoi(argv[++i]);
+        else if (a == "--results-row" && i + 1 < argc)
+            results_row = std::atoi(argv[++i]);
     }
     FILE *fp = std::fopen(argv[1], "r");
     if (!fp)
@@ -134,12 +141,12 @@ int main(int argc, char **argv) {
         fm_set_action(form, action_field, action);
     if (preset.size() > 2 && preset[1] == '=')
         fm_set_text(form, letter(preset.c_str()), preset.c_str() + 2);
-    WINDOW *win = newwin(16, 80, 0, 0);
-    WINDOW *desc = newwin(1, 80, 16, 0);
+    WINDOW *win = newwin(std::min(16, desc_row), 80, 0, 0);
+    WINDOW *desc = newwin(1, 80, desc_row, 0);
     for (int run = 1;; ++run) {
         int key = fm_run(form, win, desc);
         write_results(out);
-        mvprintw(17, 0, "ended %d current %d run %d", key, fm_current(form), run);
+        mvprintw(results_row, 0, "ended %d current %d run %d", key, fm_current(form), run);
         clrtoeol();
         refresh();
         if (get_wkey(stdscr) == 'q')
