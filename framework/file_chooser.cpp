@@ -368,6 +368,13 @@ std::string absolute_path(const std::string &typed, const std::string &base) {
     return out;
 }
 
+// Whether `path` is `root` or lies under it ("/ab" is not under "/a").
+bool below(const std::string &path, const std::string &root) {
+    if (root == "/" || path == root)
+        return true;
+    return path.size() > root.size() && path.compare(0, root.size(), root) == 0 && path[root.size()] == '/';
+}
+
 bool is_directory(const std::string &path) {
     struct stat st {};
     return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
@@ -428,7 +435,7 @@ bool fsel_run(const run_args &a) {
     std::string root;
     if (a.root && *a.root) {
         root = absolute_path(a.root, start);
-        if (start.compare(0, root.size(), root) != 0 && chdir(root.c_str()) != 0)
+        if (!below(start, root) && chdir(root.c_str()) != 0)
             return false;
     }
     std::string cwd = working_dir();
@@ -440,7 +447,7 @@ bool fsel_run(const run_args &a) {
         }
         std::string now = working_dir();
         // Below a fixed root only: a way out leads back to the root.
-        if (!root.empty() && now.compare(0, root.size(), root) != 0) {
+        if (!root.empty() && !below(now, root)) {
             if (chdir(root.c_str()) != 0)
                 return;
             now = root;

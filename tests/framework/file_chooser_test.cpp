@@ -416,3 +416,32 @@ TEST(FileChooserScreen, UpFromTheRootGoesBackToTheStartAndEscapeCancels) {
     t.send("q");
     EXPECT_EQ(t.wait_exit_code(), 0);
 }
+
+TEST(FileChooserScreen, FixedRootAndExtraEntry) {
+    Sandbox sb;
+    std::string tree = make_tree(sb);
+    Terminal t(fsel_opts(sb, {"--mode", "1", "--start", tree, "--root", tree, "--extra", "(none)"}));
+    ASSERT_TRUE(t.wait_for_text("(none)"));
+    EXPECT_EQ(t.screen_text().find("../"), std::string::npos) << "no way up from the root";
+    // (none) Beta dir/ sub/ ...
+    t.send_key("Down");
+    t.send_key("Down");
+    t.send(">");
+    ASSERT_TRUE(t.wait_for_text("inner.txt"));
+    EXPECT_TRUE(t.wait_for_text("../"));
+    EXPECT_TRUE(t.wait_for_text("(none)")) << "the extra entry heads every listing";
+    t.send("<");
+    ASSERT_TRUE(t.wait_for_text("notes.txt"));
+    t.send("<"); // at the root: nothing happens
+    t.send_key("Down");
+    t.send(">");
+    ASSERT_TRUE(t.wait_for_gone("notes.txt")) << "still in the root: Down then > enters Beta dir";
+    t.send("<");
+    ASSERT_TRUE(t.wait_for_text("notes.txt"));
+    t.send_key("Home");
+    t.send_key("Return");
+    ASSERT_TRUE(t.wait_for_row(0, "chosen " + tree));
+    EXPECT_TRUE(t.wait_for_row(15, "= (none)"));
+    t.send("q");
+    EXPECT_EQ(t.wait_exit_code(), 0);
+}

@@ -1,6 +1,6 @@
 // Drives the file chooser for the screen tests.  Usage:
 //   forms2_fsel_demo [--mode N] [--multi] [--long] [--prompt] [--start DIR]
-//                    [--refuse NAME] [--initial NAME]
+//                    [--refuse NAME] [--initial NAME] [--root DIR] [--extra TEXT]
 // The list is a framed window of 10 inner rows at row 2; with --prompt the
 // typed line is row 22.  When the choice ends, row 0 says "chosen DIR" or
 // "cancelled", row 1 the working directory, and rows 15 on the names, one
@@ -40,7 +40,7 @@ int main(int argc, char **argv) {
     int mode = FSEL_FILES;
     bool multi = false, with_prompt = false;
     int flags = FSEL_SLASH;
-    std::string start, initial;
+    std::string start, initial, root, extra;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if (a == "--mode" && i + 1 < argc)
@@ -57,6 +57,10 @@ int main(int argc, char **argv) {
             refused = argv[++i];
         else if (a == "--initial" && i + 1 < argc)
             initial = argv[++i];
+        else if (a == "--root" && i + 1 < argc)
+            root = argv[++i];
+        else if (a == "--extra" && i + 1 < argc)
+            extra = argv[++i];
     }
     ap_start();
     fsel_set_flags(flags);
@@ -69,16 +73,17 @@ int main(int argc, char **argv) {
     std::snprintf(path, sizeof path, "%s", start.c_str());
     std::string out;
     if (multi) {
-        char **names = fsel_choose_multi("Path: ", mode, path, list, prompt,
-                                         refused.empty() ? nullptr : check, initial.c_str());
+        char **names =
+            fsel_choose_multi_in("Path: ", mode, path, list, prompt, refused.empty() ? nullptr : check,
+                                 initial.c_str(), root.c_str(), extra.c_str());
         if (names) {
             out = std::string("chosen ") + path;
             for (int i = 0; names[i] && i < 8; ++i)
                 mvaddstr(15 + i, 0, (std::string("= ") + names[i]).c_str());
         }
     } else {
-        char *name = fsel_choose("Path: ", mode, path, list, prompt, refused.empty() ? nullptr : check,
-                                 initial.c_str());
+        char *name = fsel_choose_in("Path: ", mode, path, list, prompt, refused.empty() ? nullptr : check,
+                                    initial.c_str(), root.c_str(), extra.c_str());
         if (name) {
             out = std::string("chosen ") + path;
             mvaddstr(15, 0, (std::string("= ") + name).c_str());
