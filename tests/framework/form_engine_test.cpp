@@ -484,3 +484,26 @@ TEST(FormScreen, UserPopUpStaysOnAShortScreen) {
     EXPECT_EQ(r.field('A'), "text=alice value=0 choice=0 changed=1");
     r.quit();
 }
+
+TEST(FormScreen, DefineFieldIsFilledByItsChooserOnly) {
+    form_run r("((every", {"--chooser", "j"});
+    ASSERT_TRUE(r.cursor_on(0, 9));
+    for (int i = 0; i < 9; ++i)
+        r.t->send_key("Down");
+    ASSERT_TRUE(r.t->wait_for_row(16, "Defined by a chooser"));
+    r.t->send("c"); // the chooser cancels: the text stays, the key ends the form
+    ASSERT_TRUE(r.ended(354, 0));
+    EXPECT_EQ(r.field('J'), "text= value=0 choice=0 changed=0");
+    r.t->send(" ");
+    ASSERT_TRUE(r.cursor_on(0, 9));
+    for (int i = 0; i < 9; ++i)
+        r.t->send_key("Down");
+    ASSERT_TRUE(r.t->wait_for_row(16, "Defined by a chooser"));
+    r.t->send("x");
+    ASSERT_TRUE(r.cursor_on(10, 9)) << "on to the next field with the chooser's key";
+    EXPECT_TRUE(r.t->wait_for_row(9, "Define: [TAKEN"));
+    r.t->send_key("Escape");
+    ASSERT_TRUE(r.ended(354, 0));
+    EXPECT_EQ(r.field('J'), "text=TAKEN value=0 choice=0 changed=1");
+    r.quit();
+}
