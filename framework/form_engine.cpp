@@ -972,6 +972,7 @@ int fm_save_values(const fm_form *form, fm_values *values) {
 void fm_restore_values(fm_form *form, const fm_values *values) {
     if (!values || !values->text)
         return;
+    give_path_lengths(form); // a saved path must come back whole
     form->current = values->current;
     for (int f = 0; f < form->nfields && f < FM_VALUES_FIELDS; ++f) {
         form->fields[f].value = values->values[f];

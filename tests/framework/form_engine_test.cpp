@@ -119,10 +119,18 @@ TEST(FormValues, SaveAndRestoreRoundTrip) {
     fm_set_value(f, C_VALUE, 42);
     fm_select_value(f, B_SELECT, 1);
     fm_set_mask(f, D_BOOLEAN, 3);
-    fm_set_text(f, H_FILE, "/etc/passwd");
+    const std::string path = "/usr/lib/a/path/longer/than/its/area";
+    fm_set_text(f, H_FILE, path.c_str());
     fm_set_current(f, C_VALUE);
     fm_values saved;
     ASSERT_EQ(fm_save_values(f, &saved), 1);
+    {
+        // Into a fresh copy of the form: the path comes back whole too.
+        loaded_form fresh("((every");
+        fm_restore_values(fresh.form, &saved);
+        EXPECT_EQ(fm_get_text(fresh.form, H_FILE), path);
+        EXPECT_STREQ(fm_get_text(fresh.form, A_TEXT), "hello");
+    }
     fm_clear_value(f, A_TEXT);
     fm_clear_value(f, H_FILE);
     fm_set_value(f, C_VALUE, 7);
@@ -136,7 +144,7 @@ TEST(FormValues, SaveAndRestoreRoundTrip) {
     EXPECT_EQ(fm_get_long(f, C_VALUE), 42);
     EXPECT_EQ(fm_get_choice_value(f, B_SELECT), 1);
     EXPECT_EQ(fm_get_mask(f, D_BOOLEAN), 3);
-    EXPECT_STREQ(fm_get_text(f, H_FILE), "/etc/passwd");
+    EXPECT_EQ(fm_get_text(f, H_FILE), path);
     EXPECT_EQ(fm_current(f), C_VALUE);
     EXPECT_EQ(saved.text, nullptr);
 }
