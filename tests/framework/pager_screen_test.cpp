@@ -34,6 +34,8 @@ TEST(PagerScreen, AttributeLinesAndTabs) {
     Sandbox sb;
     auto t = run_pager(sb, std::string(TESVAN_FIXTURES) + "/pager/attrs.txt");
     ASSERT_TRUE(t->wait_for_row(3, "a"));
+    // The rows below may arrive a moment after the first.
+    EXPECT_TRUE(t->wait_until([&] { return t->char_at(5, 11) == "\u2510"; }, "the third row"));
     EXPECT_EQ(t->char_at(3, 1), "a");
     EXPECT_TRUE(t->attrs_at(3, 1).reverse);
     EXPECT_EQ(t->char_at(3, 2), "\u2502") << "b from the line-drawing set";
