@@ -245,7 +245,8 @@ void shell_run_screen(const char *line) {
 
     std::fputs("\n\n", stdout);
     std::fflush(stdout);
-    ap_cursor_off();
+    if (!ap_mouse_active)
+        ap_cursor_off();
     ap_screen_mode();
 
     static WINDOW *bottom = nullptr;

@@ -61,6 +61,7 @@ struct help_windows {
 menu_state *help_menu = nullptr;
 menu_action no_actions[] = {nullptr};
 int help_key_filter(int key);
+void free_index_window();
 
 // Attaches the help screen's mode window the way the menu engine does, but
 // without making the help menu the engine's current menu: a program that set
@@ -171,6 +172,9 @@ int hp_open(const char *libdir, std::FILE *fp, const char *title, int default_to
     auto refuse = [](int reason) {
         hp_errno = reason;
         hp_fp = nullptr; // the caller may close a file it was refused
+        if (help_menu)
+            menu_free(help_menu); // it drew into the windows freed below
+        help_menu = nullptr;
         free_windows();
         return 0;
     };
@@ -195,11 +199,8 @@ int hp_open(const char *libdir, std::FILE *fp, const char *title, int default_to
     menu_set_table(help_menu, no_actions);
     menu_set_key_filter(help_menu, help_key_filter);
     help_menu->flags |= MENU_FLAG_PLAIN | MENU_FLAG_MODE;
-    if (!attach_mode_window(help_menu, hw.mode, msg_get(9, 4))) {
-        menu_free(help_menu);
-        help_menu = nullptr;
+    if (!attach_mode_window(help_menu, hw.mode, msg_get(9, 4)))
         return refuse(HP_ERR_MODE_WINDOW);
-    }
     hp_allow_shell = allow_shell != 0;
     hp_title = title ? title : "";
     draw_title_bar();
@@ -225,6 +226,7 @@ void hp_close() {
     if (help_menu)
         menu_free(help_menu);
     help_menu = nullptr;
+    free_index_window();
     free_windows();
 }
 
@@ -634,6 +636,12 @@ void offer_topics(const std::vector<int> &topics, int title_msg) {
 
 WINDOW *index_win = nullptr;
 std::vector<std::pair<int, int>> index_last; // group, the item chosen last there
+
+void free_index_window() {
+    if (index_win)
+        pp_free(index_win);
+    index_win = nullptr;
+}
 
 int index_remembered(int group) {
     for (auto &[g, item] : index_last)

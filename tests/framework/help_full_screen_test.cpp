@@ -111,7 +111,7 @@ TEST(HelpFullScreen, PopUpThenFullScreenAndLeaveBringsTheMenuBackExactly) {
     EXPECT_TRUE(t.attrs_at(3, 0).reverse) << "the title bar is in standout";
     EXPECT_TRUE(t.attrs_at(3, 60).reverse) << "the padding after the topic's title too";
     EXPECT_EQ(t.row_text(0).find("F1 for more help"), 0u) << t.row_text(0);
-    EXPECT_NE(t.row_text(0).find("Help"), std::string::npos) << "the mode window's title";
+    EXPECT_TRUE(t.wait_for_row(0, "Help")) << "the mode window's title";
     EXPECT_NE(t.screen_text().find("The word marmalade"), std::string::npos);
     EXPECT_EQ(t.screen_text().find("HELP MENU DEMO"), std::string::npos) << "the help screen covers all";
     // The whole text is shown: the last item, Leave, is preselected.
@@ -126,6 +126,7 @@ TEST(HelpFullScreen, AnyOtherKeyClosesThePopUpAndAKindThreeTopicSkipsIt) {
     ASSERT_TRUE(t.wait_for_row(1, "Commands"));
     t.send("L"); // the "Leaving" submenu pushes topic 7, of kind 3
     ASSERT_TRUE(t.wait_for_row(1, "Go"));
+    ASSERT_TRUE(t.wait_for_row(2, "Go nowhere")); // the description comes last
     std::string before = t.screen_text();
     t.send_key("F1");
     ASSERT_TRUE(t.wait_for_row(4, "Escape leaves a menu; at the top it ends the program."));
@@ -133,7 +134,7 @@ TEST(HelpFullScreen, AnyOtherKeyClosesThePopUpAndAKindThreeTopicSkipsIt) {
     t.send("L");
     ASSERT_TRUE(t.wait_until([&] { return t.screen_text() == before; }, "the submenu as it was"));
     t.send_key("Escape");
-    ASSERT_TRUE(t.wait_for_row(1, "Commands"));
+    ASSERT_TRUE(t.wait_for_row(2, "How to leave"));
     // At the top nothing is pushed: the default topic's pop-up, closed by
     // another key.
     before = t.screen_text();
@@ -280,7 +281,7 @@ TEST(HelpFullScreen, HelpOnHelpOnceAndTheHelpKeyInsideHelp) {
 TEST(HelpFullScreen, ShellEscapeFromTheMenu) {
     menu_sandbox box(("someone\n" + login_name() + "\n").c_str());
     Terminal t(box.opts());
-    ASSERT_TRUE(t.wait_for_row(1, "Commands"));
+    ASSERT_TRUE(t.wait_for_row(2, "Commands of the demo"));
     std::string before = t.screen_text();
     t.send("!");
     ASSERT_TRUE(t.wait_for_row(2, "Type a shell command and press Return; Escape cancels"));
