@@ -256,10 +256,19 @@ TEST(HelpFullScreen, SearchesFindTitlesAndTextsAndSkipAliases) {
     EXPECT_TRUE(t.wait_for_text("Leaving a menu"));
     std::string list = t.screen_text();
     EXPECT_EQ(list.find("Help on help"), std::string::npos) << "topic 1 is never searched";
+    // Two of the three marked: the first is shown, forward shows the second.
+    t.send(" ");
     t.send_key("Down");
-    t.send_key("Down");
+    t.send(" ");
     t.send_key("Return");
+    ASSERT_TRUE(f.shows("Demo main menu"));
+    EXPECT_TRUE(t.wait_for_row(4, "The demo main menu lists the demo items."));
+    t.send("F");
     ASSERT_TRUE(f.shows("Leaving a menu"));
+    // Topic 8 shows its linked topic 9 in the full screen.
+    search("T", "reports");
+    ASSERT_TRUE(f.shows("Report details"));
+    EXPECT_TRUE(t.wait_for_row(4, "Every report is written to a file you name."));
     f.quit();
 }
 
