@@ -292,6 +292,11 @@ TEST(HelpFullScreen, ShellEscapeFromTheMenu) {
     Terminal t(box.opts());
     ASSERT_TRUE(t.wait_for_row(2, "Commands of the demo"));
     std::string before = t.screen_text();
+    // An empty line runs nothing.
+    t.send("!");
+    ASSERT_TRUE(t.wait_for_row(2, "Type a shell command and press Return; Escape cancels"));
+    t.send("\r");
+    ASSERT_TRUE(t.wait_until([&] { return t.screen_text() == before; }, "the menu as it was"));
     t.send("!");
     ASSERT_TRUE(t.wait_for_row(2, "Type a shell command and press Return; Escape cancels"));
     EXPECT_TRUE(t.wait_until([&] { return t.row_text(1) == "!"; }, "the prompt alone"));
