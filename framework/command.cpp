@@ -20,8 +20,11 @@
 #include "framework/app_start.h"
 #include "framework/keys.h"
 #include "framework/lib_path.h"
+#include "framework/line_editor.h"
+#include "framework/menu_engine.h"
 #include "framework/messages.h"
 #include "framework/mouse.h"
+#include "framework/snapshot.h"
 #include "framework/soft_labels.h"
 
 namespace {
@@ -242,7 +245,8 @@ void shell_run_screen(const char *line) {
 
     std::fputs("\n\n", stdout);
     std::fflush(stdout);
-    ap_cursor_off();
+    if (!ap_mouse_active)
+        ap_cursor_off();
     ap_screen_mode();
 
     static WINDOW *bottom = nullptr;
@@ -266,9 +270,47 @@ void shell_run_screen(const char *line) {
     alarm_restart(alarm_was);
 }
 
-// stand-in until the one-line editor is in: the escape is refused as for a
-// user the allowed-shell list leaves out.
-int shell_escape(menu_state *) {
-    beep();
-    return 357;
+namespace {
+// The command line used last; an empty or cancelled line leaves it as it is.
+std::string last_command;
+constexpr int command_max = 128;
+} // namespace
+
+int shell_escape(menu_state *state) {
+    if (!shell_allowed(ap_user.login.c_str())) {
+        beep();
+        return FK_NONE;
+    }
+    WINDOW *line = menu_state_line_window(state);
+    WINDOW *desc = menu_state_desc_window(state);
+    if (!line || !desc) {
+        beep();
+        return FK_NONE;
+    }
+    int y = 0, x = 0;
+    getsyx(y, x);
+    int alarm_was = alarm_stop();
+    werase(line);
+    werase(desc);
+    const char *hint = msg_get(3, 0);
+    mvwaddnstr(desc, 0, 0, hint ? hint : "", getmaxx(desc));
+    wnoutrefresh(line);
+    wnoutrefresh(desc);
+    doupdate();
+
+    char buf[command_max + 1];
+    el_state ed;
+    el_init(&ed, line, buf, sizeof buf, last_command.c_str(), "!", -1, 1);
+    int key = el_run(&ed);
+    el_release(&ed);
+    if ((key == FK_RETURN || key == FK_COMMAND) && buf[0]) {
+        last_command = buf;
+        WINDOW *snap = scr_save();
+        shell_run_screen(buf);
+        scr_restore(snap);
+    }
+    alarm_restart(alarm_was);
+    setsyx(y, x);
+    doupdate();
+    return key;
 }

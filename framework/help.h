@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "framework/help_format.h"
+#include "framework/menu_file.h"
 
 // ---- attaching the help file ----------------------------------------------
 
@@ -123,5 +124,14 @@ void hp_stack_restore(const hp_stack_state *s);
 
 // ---- the help key -------------------------------------------------------------
 
-// The help key: called by the key reader's hot-key filter.
+// The help key: called by the key reader's hot-key filter.  The first press
+// shows the current topic's short text in a pop-up (kind 3 topics skip it);
+// the help key in the pop-up opens the full help screen, and inside that
+// screen it shows the help on help.  Nothing happens without a help file.
 void hp_show();
+
+// The full help screen's actions, in the order of "help_menu": 0 next page,
+// 1 back, 2 forward, 3 index, 4 related topics, 5 the search submenu's hook,
+// 6 search titles, 7 texts, 8 both, 9 help on help, 10 leave; ended by a
+// null entry.
+extern menu_action help_action_table[];

@@ -10,6 +10,7 @@
 #include "framework/fatal.h"
 #include "framework/help.h"
 #include "framework/print_screen.h"
+#include "framework/snapshot.h"
 #include "framework/soft_labels.h"
 #include "framework/term_input.h"
 
@@ -43,21 +44,6 @@ constexpr int failures_before_hangup = 1000;
 
 bool slot_on(int slot) {
     return slot >= 1 && slot <= 10 && (slot_mask & (1u << (slot - 1))) && slots[slot - 1];
-}
-
-// A copy of the whole screen, put back over whatever a pop-up drew.
-WINDOW *snap_take() {
-    if (!curscr)
-        return nullptr;
-    return dupwin(curscr);
-}
-void snap_put_back(WINDOW *snap) {
-    if (!snap)
-        return;
-    touchwin(snap);
-    wnoutrefresh(snap);
-    doupdate();
-    delwin(snap);
 }
 
 // One attempt of the lower layer; -1 with errno when it failed.
@@ -146,7 +132,7 @@ int fkey_menu() {
     if (!line || !desc)
         return FK_F0;
     int was = alarm_stop();
-    WINDOW *snap = snap_take();
+    WINDOW *snap = scr_save();
     // The labels are drawn into the menu windows: keep what they held.
     WINDOW *line_copy = dupwin(line);
     WINDOW *desc_copy = dupwin(desc);
@@ -167,7 +153,7 @@ int fkey_menu() {
         overwrite(copy, win);
         delwin(copy);
     }
-    snap_put_back(snap);
+    scr_restore(snap);
     alarm_restart(was);
     if (key >= '1' && key <= '9')
         return fw_key_translate(KEY_F(key - '0'));

@@ -6,8 +6,10 @@
 
 #include "framework/alarm.h"
 #include "framework/keys.h"
+#include "framework/line_editor.h"
 #include "framework/messages.h"
 #include "framework/screen_dump.h"
+#include "framework/snapshot.h"
 #include "framework/windows.h"
 
 #include <curses.h>
@@ -16,42 +18,11 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <string>
 
 namespace {
 
-constexpr size_t name_max = 128;
+constexpr int name_max = 128;
 bool busy = false; // print screen pressed inside its own pop-up
-
-// A plain file-name line (stand-in until the one-line editor lands): typed
-// characters, backspace, Return or the command key accepts, cancel gives up.
-int edit_name(WINDOW *win, const char *prompt, std::string &name) {
-    int plen = static_cast<int>(std::string(prompt ? prompt : "").size());
-    int width = getmaxx(win);
-    for (;;) {
-        werase(win);
-        mvwaddstr(win, 0, 0, prompt ? prompt : "");
-        int room = width - plen - 1;
-        size_t from = room > 0 && name.size() > static_cast<size_t>(room) ? name.size() - room : 0;
-        waddstr(win, name.c_str() + from);
-        wnoutrefresh(win);
-        WINDOW *outer = wgetparent(win);
-        if (outer)
-            touchwin(outer), wnoutrefresh(outer);
-        doupdate();
-        int key = get_wkey(win);
-        if (key == FK_RETURN || key == FK_COMMAND || key == FK_CANCEL || key == FK_BREAK)
-            return key;
-        if (key == FK_BACKSPACE || key == FK_LEFT) {
-            if (!name.empty())
-                name.pop_back();
-        } else if (key >= 32 && key < 256 && key != 127 && name.size() < name_max) {
-            name += static_cast<char>(key);
-        } else {
-            beep();
-        }
-    }
-}
 
 } // namespace
 
@@ -78,7 +49,7 @@ void print_screen() {
     if (busy || !curscr)
         return;
     busy = true;
-    WINDOW *snap = dupwin(curscr);
+    WINDOW *snap = scr_save();
     if (!snap) {
         busy = false;
         return;
@@ -96,20 +67,21 @@ void print_screen() {
     int was = alarm_stop();
     if (WINDOW *w = pp_new(3, 50, 9, 20)) {
         pp_title(w, msg_get(5, 5), 2);
-        std::string name;
-        int key = edit_name(w, msg_get(4, 5), name);
+        char name[name_max + 1] = "";
+        el_state ed;
+        el_init(&ed, w, name, sizeof name, "", msg_get(4, 5), 0, 1);
+        pp_refresh(w);
+        int key = el_run(&ed);
+        el_release(&ed);
         pp_free(w);
         if (key == FK_RETURN || key == FK_COMMAND) {
-            if (FILE *fp = print_screen_open(name.c_str(), false)) {
+            if (FILE *fp = print_screen_open(name, false)) {
                 screen_dump(snap, fp, 0);
                 std::fclose(fp);
             }
         }
     }
-    touchwin(snap);
-    wnoutrefresh(snap);
-    doupdate();
-    delwin(snap);
+    scr_restore(snap);
     alarm_restart(was);
     busy = false;
 }

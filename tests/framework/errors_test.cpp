@@ -88,7 +88,8 @@ TEST(ErrorBox, HelpShowsTheErrorsTopicOnlyForThatError) {
     ASSERT_TRUE(t.wait_for_text("Help topic 14"));
     t.send(" ");
     ASSERT_TRUE(t.wait_for_gone("Help topic 14"));
-    EXPECT_EQ(t.row_text(23), "The directory cannot be read") << "the box still waits";
+    // The pop-up's cells may go before the rest of the restore arrives.
+    EXPECT_TRUE(t.wait_for_row(23, "The directory cannot be read")) << "the box still waits";
     t.send_key("Return");
     ASSERT_TRUE(t.wait_for_row(0, "result 1 depth 1 top 5")) << "the program's own topic is back on top";
 

@@ -5,8 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -36,10 +34,7 @@ struct help_sandbox {
         sb.write_file("lib/libstrs", slurp(std::string(TESVAN_FW_DIR) + "/libstrs"));
         lib = sb.base() + "/lib";
         if (with_menu) {
-            // The staged help menu when the build has one; until then the
-            // file only needs to be found.
-            std::string staged = std::string(TESVAN_FW_DIR) + "/help_menu";
-            sb.write_file("lib/help_menu", access(staged.c_str(), R_OK) == 0 ? slurp(staged) : "");
+            sb.write_file("lib/help_menu", slurp(std::string(TESVAN_FW_DIR) + "/help_menu"));
         }
         help = sb.base() + "/demo.hlp";
         std::string cmd =

@@ -14,6 +14,9 @@
 #include <vector>
 
 #include "framework/help.h"
+#include "framework/menu_engine.h"
+#include "framework/menu_file.h"
+#include "tests/framework/offscreen.h"
 
 namespace {
 
@@ -86,21 +89,84 @@ TEST(HelpOpen, RefusedFilesGiveTheirReason) {
     }
 }
 
-TEST(HelpOpen, HelpMenuMissingAlongThePath) {
-    temp_dir lib;
-    setenv("QVPATH", lib.path.c_str(), 1);
-    std::FILE *out = std::fopen("/dev/null", "w");
-    std::FILE *in = std::fopen("/dev/null", "r");
-    SCREEN *scr = newterm("xterm", out, in);
-    ASSERT_NE(scr, nullptr);
-    std::FILE *fp = help_file(5);
-    EXPECT_EQ(hp_open(lib.path.c_str(), fp, "title", 2, 1), 0);
-    EXPECT_EQ(hp_errno, HP_ERR_NO_MENU);
-    endwin();
-    delscreen(scr);
+std::string staged_help_menu() {
+    std::FILE *fp = std::fopen(TESVAN_FW_DIR "/help_menu", "rb");
+    std::string bytes;
+    if (fp) {
+        int c;
+        while ((c = std::fgetc(fp)) != EOF)
+            bytes.push_back(static_cast<char>(c));
+        std::fclose(fp);
+    }
+    return bytes;
+}
+
+void write_file(const std::string &path, const std::string &bytes) {
+    std::FILE *fp = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(fp, nullptr);
+    std::fwrite(bytes.data(), 1, bytes.size(), fp);
     std::fclose(fp);
-    std::fclose(out);
-    std::fclose(in);
+}
+
+// The help menu from the library directory, the language path's fallback
+// (the path itself is built once a process, so its user directory stays the
+// first test's): found and loaded, not found (5), or a file the menu loader
+// refuses (6).
+TEST(HelpOpen, HelpMenuAlongThePathAndItsReasons) {
+    std::string good = staged_help_menu();
+    ASSERT_FALSE(good.empty());
+    struct row {
+        const char *what;
+        const char *lib_menu; // null: no file there
+        std::string bytes;
+        int result, reason;
+    } rows[] = {
+        {"in the library directory", "", good, 1, 0},
+        {"nowhere", nullptr, "", 0, HP_ERR_NO_MENU},
+        {"damaged", "", std::string("\x9b\x00\x05\x00garbage", 11), 0, HP_ERR_MENU_LOAD},
+        {"empty", "", "", 0, HP_ERR_MENU_LOAD},
+    };
+    setenv("QVPATH", "/nonexistent", 1);
+    for (const row &r : rows) {
+        SCOPED_TRACE(r.what);
+        temp_dir lib;
+        if (r.lib_menu)
+            write_file(lib.path + "/help_menu", r.bytes);
+        offscreen scr;
+        ASSERT_NE(scr.sp, nullptr);
+        std::FILE *fp = help_file(5);
+        EXPECT_EQ(hp_open(lib.path.c_str(), fp, "title", 2, 1), r.result);
+        EXPECT_EQ(hp_errno, r.reason);
+        hp_close();
+        std::fclose(fp);
+    }
+}
+
+// A program that attached its own mode window before help keeps its menu
+// as the menu engine's current one.
+TEST(HelpOpen, LeavesTheProgramsMenuCurrent) {
+    temp_dir lib;
+    write_file(lib.path + "/help_menu", staged_help_menu());
+    setenv("QVPATH", "/nonexistent", 1);
+    offscreen scr;
+    ASSERT_NE(scr.sp, nullptr);
+    WINDOW *line = newwin(1, COLS, 1, 0), *desc = newwin(1, COLS, 2, 0), *mode = newwin(1, 13, 0, COLS - 13);
+    std::FILE *mf = std::fopen((lib.path + "/help_menu").c_str(), "rb");
+    menu_state *prog = menu_load(mf, line, desc);
+    ASSERT_NE(prog, nullptr);
+    ASSERT_EQ(menu_set_mode_window(prog, mode, "Program"), 1);
+    std::FILE *fp = help_file(5);
+    ASSERT_EQ(hp_open(lib.path.c_str(), fp, "title", 2, 1), 1);
+    EXPECT_EQ(menu_line_window(), line);
+    EXPECT_EQ(menu_desc_window(), desc);
+    menu_show_mode("Busy");
+    EXPECT_EQ(prog->mode_text, "Busy");
+    hp_close();
+    menu_free(prog);
+    std::fclose(fp);
+    delwin(line);
+    delwin(desc);
+    delwin(mode);
 }
 
 TEST(HelpCheck, FindsTheFileAndChecksIt) {

@@ -318,17 +318,38 @@ TEST(KeyReader, ExitKeyUnwindsAndChoosesTheTopMenusLastItem) {
     ASSERT_TRUE(r.expect('a', "a"));
 }
 
+// The demo help file, compiled into the sandbox.
+std::string demo_help(Sandbox &sb) {
+    std::string out = sb.base() + "/demo.hlp";
+    std::string cmd = std::string(TESVAN_TOOLS_DIR) + "/helpc " + TESVAN_FIXTURES + "/help/demo.help " + out;
+    EXPECT_EQ(std::system(cmd.c_str()), 0);
+    return out;
+}
+
 TEST(KeyReader, HelpKeyShowsHelpAndSlotsRunInPlaceOfTheirKeys) {
     {
+        // Without a help file the help key does nothing, and is consumed.
         Sandbox sb;
         Terminal t(demo_opts(sb, {}));
         ASSERT_TRUE(t.wait_for_row(0, "keys demo ready"));
         reader r{t};
         t.send_key("F1");
-        ASSERT_TRUE(t.wait_for_text("No help is available."));
-        // Help inside help reaches the help screen, which closes.
+        t.send("a");
+        ASSERT_TRUE(r.expect('a', "a after help"));
+        EXPECT_EQ(t.screen_text().find("Demo main menu"), std::string::npos);
+    }
+    {
+        Sandbox sb;
+        Terminal t(demo_opts(sb, {"--help", demo_help(sb)}));
+        ASSERT_TRUE(t.wait_for_row(0, "keys demo ready"));
+        reader r{t};
         t.send_key("F1");
-        ASSERT_TRUE(t.wait_for_gone("No help is available."));
+        ASSERT_TRUE(t.wait_for_text(" Demo main menu "));
+        // Help inside help reaches the help screen, which "L" leaves.
+        t.send_key("F1");
+        ASSERT_TRUE(t.wait_for_text("The demo main menu lists the demo items."));
+        t.send("L");
+        ASSERT_TRUE(t.wait_for_gone("The demo main menu lists the demo items."));
         t.send("a");
         ASSERT_TRUE(r.expect('a', "a after help"));
         // Redraw is consumed as well.
@@ -339,14 +360,14 @@ TEST(KeyReader, HelpKeyShowsHelpAndSlotsRunInPlaceOfTheirKeys) {
     for (const char *slot : {"1", "4"}) {
         SCOPED_TRACE(slot);
         Sandbox sb;
-        Terminal t(demo_opts(sb, {"--slot", slot}));
+        Terminal t(demo_opts(sb, {"--slot", slot, "--help", demo_help(sb)}));
         ASSERT_TRUE(t.wait_for_row(0, "keys demo ready"));
         reader r{t};
         t.send_key(std::string("F") + slot);
         ASSERT_TRUE(t.wait_for_row(7, std::string("slot ") + slot + " ran 1"));
         t.send("a");
         ASSERT_TRUE(r.expect('a', "a after the slot")); // the slot's key was consumed
-        EXPECT_EQ(t.screen_text().find("No help is available."), std::string::npos);
+        EXPECT_EQ(t.screen_text().find("Demo main menu"), std::string::npos);
     }
 }
 

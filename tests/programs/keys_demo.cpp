@@ -8,18 +8,22 @@
 //   --exit-request, --cancel-request   what the interrupt key requests
 //   --menu       menu-line and description windows on rows 1 and 2, so
 //                control-F shows the soft-label key menu
+//   --help FILE  attach the help file FILE (default topic 2)
 // At level 1 the reader counts as waiting at the top menu, whose last item's
 // hot key is "X".  "n" enters a deeper level, cancel (354) leaves one, "q" at
 // level 1 ends the program, "w" works a while before the next read, "m" redraws the menu windows from their
 // contents, a platform event (506) shows its report's position on row 8.
 #include "framework/alarm.h"
 #include "framework/app_start.h"
+#include "framework/help.h"
 #include "framework/keys.h"
+#include "framework/lib_path.h"
 #include "framework/soft_labels.h"
 #include "framework/term_input.h"
 
 #include <curses.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -116,6 +120,7 @@ bool run_level(int level) {
 int main(int argc, char **argv) {
     int tick_secs = 0, idle_after = 0;
     bool menu = false;
+    const char *help_file = nullptr;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if (a == "--raw")
@@ -128,12 +133,20 @@ int main(int argc, char **argv) {
             idle_after = std::atoi(argv[++i]);
         else if (a == "--menu")
             menu = true;
+        else if (a == "--help" && i + 1 < argc)
+            help_file = argv[++i];
         else if (a == "--exit-request")
             set_exit_request(1);
         else if (a == "--cancel-request")
             set_cancel_request();
     }
     ap_start();
+    std::FILE *help = help_file ? std::fopen(help_file, "rb") : nullptr;
+    if (help_file && !hp_open(lib_dir().c_str(), help, "Keys demo", 2, 1)) {
+        ap_end_clear();
+        std::fprintf(stderr, "hp_open failed: %d\n", hp_errno);
+        return 3;
+    }
     key_set_menu_hooks(quit_key, menu_line, menu_desc);
     if (menu) {
         line_win = newwin(1, COLS, 1, 0);
@@ -151,5 +164,7 @@ int main(int argc, char **argv) {
     show(0, "keys demo ready delay " + std::to_string(tgetch_get_esc_delay()));
     run_level(1);
     ap_end_clear();
+    if (help)
+        std::fclose(help);
     return 0;
 }
