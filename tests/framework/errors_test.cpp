@@ -88,11 +88,19 @@ TEST(ErrorBox, HelpShowsTheErrorsTopicOnlyForThatError) {
     ASSERT_TRUE(t.wait_for_text("Help topic 14"));
     t.send(" ");
     ASSERT_TRUE(t.wait_for_gone("Help topic 14"));
-    EXPECT_EQ(t.row_text(23), "The directory cannot be read") << "the box still waits";
+    // Closing help repaints the whole screen from the top: the pop-up's text
+    // goes well before the bottom rows come back.
+    EXPECT_TRUE(t.wait_until([&] { return t.row_text(23) == "The directory cannot be read"; },
+                             "the box still waiting on row 23"))
+        << "the box still waits";
     t.send_key("Return");
     ASSERT_TRUE(t.wait_for_row(0, "result 1 depth 1 top 5")) << "the program's own topic is back on top";
 
     // A box of the program's own text after it: help is the program's topic.
+    // (Another key first, so that the result line read after the box is its
+    // own and not the one still standing from the box before.)
+    t.send("k");
+    ASSERT_TRUE(t.wait_for_row(0, "key 107"));
     t.send("t");
     ASSERT_TRUE(t.wait_for_row(23, "a text of the program's own"));
     t.send_key("F1");
@@ -103,6 +111,8 @@ TEST(ErrorBox, HelpShowsTheErrorsTopicOnlyForThatError) {
     ASSERT_TRUE(t.wait_for_row(0, "result 1 depth 1 top 5"));
 
     // An error without a topic pushes none either.
+    t.send("k");
+    ASSERT_TRUE(t.wait_for_row(0, "key 107"));
     t.send("m");
     ASSERT_TRUE(t.wait_for_row(23, "The file does not exist"));
     t.send_key("F1");
