@@ -89,11 +89,17 @@ TEST(ErrorBox, HelpShowsTheErrorsTopicOnlyForThatError) {
     t.send(" ");
     ASSERT_TRUE(t.wait_for_gone("Help topic 14"));
     // The pop-up's cells may go before the rest of the restore arrives.
-    EXPECT_TRUE(t.wait_for_row(23, "The directory cannot be read")) << "the box still waits";
+    EXPECT_TRUE(t.wait_until([&] { return t.row_text(23) == "The directory cannot be read"; },
+                             "the box still waiting on row 23"))
+        << "the box still waits";
     t.send_key("Return");
     ASSERT_TRUE(t.wait_for_row(0, "result 1 depth 1 top 5")) << "the program's own topic is back on top";
 
     // A box of the program's own text after it: help is the program's topic.
+    // (Another key first, so that the result line read after the box is its
+    // own and not the one still standing from the box before.)
+    t.send("k");
+    ASSERT_TRUE(t.wait_for_row(0, "key 107"));
     t.send("t");
     ASSERT_TRUE(t.wait_for_row(23, "a text of the program's own"));
     t.send_key("F1");
@@ -104,6 +110,8 @@ TEST(ErrorBox, HelpShowsTheErrorsTopicOnlyForThatError) {
     ASSERT_TRUE(t.wait_for_row(0, "result 1 depth 1 top 5"));
 
     // An error without a topic pushes none either.
+    t.send("k");
+    ASSERT_TRUE(t.wait_for_row(0, "key 107"));
     t.send("m");
     ASSERT_TRUE(t.wait_for_row(23, "The file does not exist"));
     t.send_key("F1");

@@ -94,12 +94,12 @@ TEST_F(MenuEngine, ShowsMenuLineDescriptionModeAndInformationLine) {
         EXPECT_TRUE(term_->attrs_at(1, c).reverse) << "column " << c;
     EXPECT_FALSE(term_->attrs_at(1, 6).reverse);
     // Title at the left; date (format 4) and clock ending in the last column.
-    ASSERT_TRUE(term_->wait_for_row(3, "Menu demo"));
+    // The row is written left to right: wait for its last part, the clock.
+    const std::regex info_line(
+        "Menu demo +[A-Z][a-z]{2} [A-Z][a-z]{2} [0-9]{1,2} [0-9]{4} [0-9]{2}:[0-9]{2}");
+    EXPECT_TRUE(term_->wait_until([&] { return std::regex_match(term_->row_text(3), info_line); },
+                                  "the title, date and clock on row 3"));
     const std::string info = term_->row_text(3);
-    EXPECT_TRUE(
-        std::regex_match(info, std::regex("Menu demo +[A-Z][a-z]{2} [A-Z][a-z]{2} [0-9]{1,2} [0-9]{4} "
-                                          "[0-9]{2}:[0-9]{2}")))
-        << info;
     EXPECT_EQ(info.size(), 80u);
     EXPECT_TRUE(term_->attrs_at(3, 0).reverse);
 }
@@ -221,6 +221,8 @@ TEST_F(MenuEngine, ChoicesThatEnterNothingLeaveNoTrace) {
     ASSERT_TRUE(term_->wait_until([&] { return log().size() == 2; }, "second Stay"));
     term_->send("oeeak"); // results 3, 3 and 4 without a submenu, then back
     ASSERT_TRUE(wait_log("act 2 -"));
+    // Backing out tells the level it leaves after the action's own line.
+    ASSERT_TRUE(wait_log("act 10 leave"));
     std::vector<std::string> l = log();
     ASSERT_EQ(l.size(), 8u);
     EXPECT_EQ(l[0], l[1]) << "key path and help depth as before";
