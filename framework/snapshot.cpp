@@ -13,6 +13,9 @@ WINDOW *scr_save() {
     WINDOW *w = newwin(LINES, COLS, 0, 0);
     if (!w)
         return nullptr;
+    // curses marks a new full-screen window for clearing; putting the
+    // snapshot back must send only the cells that changed, not a new screen.
+    clearok(w, FALSE);
     copywin(curscr, w, 0, 0, 0, 0, LINES - 1, COLS - 1, FALSE);
     int y, x;
     getyx(curscr, y, x);

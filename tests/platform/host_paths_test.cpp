@@ -9,7 +9,19 @@
 #include <filesystem>
 #include <fstream>
 
+#include <stdlib.h>
+
 namespace {
+
+// A fresh directory of this test's own, removed at the end.
+struct temp_root {
+    std::filesystem::path dir;
+    temp_root() {
+        std::string tmpl = (std::filesystem::temp_directory_path() / "host_paths_test.XXXXXX").string();
+        dir = mkdtemp(tmpl.data());
+    }
+    ~temp_root() { std::filesystem::remove_all(dir); }
+};
 
 struct root_guard {
     explicit root_guard(const std::string &root) {
@@ -35,8 +47,8 @@ TEST(SysPath, NormalisesLexically) {
 }
 
 TEST(SysPath, PrefixesTheHostRootAndNeverLeavesIt) {
-    auto dir = std::filesystem::temp_directory_path() / "sys_path_test_root";
-    std::filesystem::create_directories(dir);
+    temp_root tmp;
+    const auto &dir = tmp.dir;
     root_guard g(dir.string() + "/./");
     EXPECT_EQ(sys_path("/etc/passwd"), dir.string() + "/etc/passwd");
     EXPECT_EQ(sys_path("/../../etc/shadow"), dir.string() + "/etc/shadow");
@@ -60,7 +72,8 @@ TEST(SysPathDeathTest, RelativeRootIsRefused) {
 }
 
 TEST(UserDb, ParsesEntriesAndReportsMalformedLines) {
-    auto dir = std::filesystem::temp_directory_path() / "user_db_test_root";
+    temp_root tmp;
+    const auto &dir = tmp.dir;
     std::filesystem::create_directories(dir / "etc");
     std::ofstream(dir / "etc/passwd") << "root:x:0:0:Super User:/:/bin/sh\n"
                                          "\n"
