@@ -89,18 +89,19 @@ bool run_level(int level) {
         menu_at_top_level = 0;
         std::string seen =
             "L" + std::to_string(level) + " #" + std::to_string(++count) + " key " + std::to_string(key);
-        show(3, seen);
-        show(history_row + (count - 1) % history_rows, seen);
-        if (key == FK_EVENT)
-            show(8, "report row " + std::to_string(key_event.row) + " col " + std::to_string(key_event.col));
         if (key == 'm' && line_win) {
-            // Redraw the menu windows from what they hold.
+            // Redraw the menu windows from what they hold, before the key is
+            // reported, so a test that sees the report sees the redraw too.
             touchwin(line_win);
             touchwin(desc_win);
             wnoutrefresh(line_win);
             wnoutrefresh(desc_win);
             doupdate();
         }
+        show(3, seen);
+        show(history_row + (count - 1) % history_rows, seen);
+        if (key == FK_EVENT)
+            show(8, "report row " + std::to_string(key_event.row) + " col " + std::to_string(key_event.col));
         if (key == 'w')
             napms(700); // a slow screen: a signal may come before the next read
         if (key == 'q' && level == 1)
