@@ -421,6 +421,26 @@ bool set_results(const std::vector<std::string> &names, const std::string &dir, 
     return true;
 }
 
+// What the mark filter of a multiple choice needs: an entry may be marked
+// only when the caller's check would accept it at the end.  The extra entry
+// and, when only files are chosen, directories are never offered to the
+// check, so they are never refused.
+struct mark_check_args {
+    const run_args *a;
+    const std::string *cwd;
+    bool has_extra;
+};
+
+int mark_check(int index, void *ctx) {
+    auto *m = static_cast<const mark_check_args *>(ctx);
+    if (index < 0 || index >= static_cast<int>(state.entries.size()))
+        return 0;
+    const fsel_entry &e = state.entries[static_cast<size_t>(index)];
+    if ((m->has_extra && index == 0) || (m->a->mode == FSEL_FILES && e.dir) || !m->a->check)
+        return 1;
+    return m->a->check(e.name.c_str(), m->cwd->c_str()) != 0;
+}
+
 // The choice itself; true with the results set, false for no result.
 bool fsel_run(const run_args &a) {
     fsel_reset();
@@ -457,25 +477,39 @@ bool fsel_run(const run_args &a) {
     };
     bool has_extra = a.extra && *a.extra;
     int keep_current = 0; // where the list stands when it is shown again
+    mark_check_args marking{&a, &cwd, has_extra};
+    std::vector<char *> items;
+    std::unique_ptr<list_state, void (*)(list_state *)> ls(nullptr, list_free);
+    // A refused "<" or ">" shows the same listing again, marks and all.
+    bool relist = true;
+    std::vector<int> remark;
     for (;;) {
         bool at_root = !root.empty() && cwd == root;
-        std::string pattern = state.pattern;
-        state.pattern = "*";
-        if (!fsel_read_dir(".", pattern.c_str(), a.mode, !at_root, a.extra, state.entries))
-            return false;
-        std::vector<char *> items;
-        for (auto &e : state.entries)
-            items.push_back(e.line.data());
-        items.push_back(nullptr);
-        int width = fsel_column_width(state.entries, std::max(1, getmaxx(a.listwin) - 2));
-        std::unique_ptr<list_state, void (*)(list_state *)> ls(list_new(items.data(), width, a.listwin),
-                                                               list_free);
-        if (!ls)
-            return false;
-        list_set_exit_keys(ls.get(), 1);
-        if (keep_current > 0 && keep_current < static_cast<int>(state.entries.size()))
-            list_set_current(ls.get(), keep_current);
+        if (relist) {
+            std::string pattern = state.pattern;
+            state.pattern = "*";
+            if (!fsel_read_dir(".", pattern.c_str(), a.mode, !at_root, a.extra, state.entries))
+                return false;
+            items.clear();
+            for (auto &e : state.entries)
+                items.push_back(e.line.data());
+            items.push_back(nullptr);
+            int width = fsel_column_width(state.entries, std::max(1, getmaxx(a.listwin) - 2));
+            ls.reset(list_new(items.data(), width, a.listwin));
+            if (!ls)
+                return false;
+            list_set_exit_keys(ls.get(), 1);
+            if (a.multi && a.check)
+                list_set_mark_filter(ls.get(), mark_check, &marking);
+            if (keep_current > 0 && keep_current < static_cast<int>(state.entries.size()))
+                list_set_current(ls.get(), keep_current);
+        } else if (!remark.empty()) {
+            remark.push_back(-1);
+            list_mark_indexes(ls.get(), remark.data());
+        }
         keep_current = 0;
+        relist = true;
+        remark.clear();
         std::vector<char> typed(static_cast<size_t>(FSEL_PATH_MAX), '\0');
         std::snprintf(typed.data(), typed.size(), "%s", typed_text.c_str());
         if (a.promptwin) {
@@ -507,15 +541,17 @@ bool fsel_run(const run_args &a) {
         if (key == 256 || key == 354)
             return false;
         int current = list_current(ls.get());
-        // The list hands back the current item when nothing was marked.
-        bool marked = chosen.size() > 1 || (chosen.size() == 1 && chosen[0] != current);
-        if (!a.multi)
-            marked = false;
-        if (key == '<' || key == 262) {
+        bool marked = a.multi && list_marked_count(ls.get()) > 0;
+        // Refused: a beep, and the same listing again with its marks.
+        auto refuse = [&] {
+            beep();
+            relist = false;
             if (marked)
-                beep();
-            else if (at_root)
-                beep();
+                remark = chosen;
+        };
+        if (key == '<' || key == 262) {
+            if (marked || at_root)
+                refuse();
             else if (cwd == "/")
                 change_to(start);
             else
@@ -527,13 +563,13 @@ bool fsel_run(const run_args &a) {
                                       ? &state.entries[static_cast<size_t>(current)]
                                       : nullptr;
             if (marked || !e)
-                beep();
+                refuse();
             else if (has_extra && current == 0 && a.mode == FSEL_FILES && !root.empty())
                 change_to(root);
             else if (e->dir && !(has_extra && current == 0))
                 change_to(e->name);
             else
-                beep();
+                refuse();
             continue;
         }
         std::string text = typed.data();

@@ -47,6 +47,9 @@ struct list_state {
     bool no_truncate = false;
     std::vector<int> marks;
     int nmarks = 0;
+    int ended_marks = 0; // marks the last multiple selection ended with
+    list_mark_filter mark_filter = nullptr;
+    void *mark_ctx = nullptr;
     list_callback callback = nullptr;
     std::vector<char> enabled; // empty: every item selectable
     std::string search;
@@ -390,10 +393,20 @@ int first_letter(list_state *ls, int key) {
     return visible && matches == 1 ? 352 : 0;
 }
 
-void toggle_mark(list_state *ls, int i) {
+bool may_mark(list_state *ls, int i) {
+    return !ls->mark_filter || ls->mark_filter(i, ls->mark_ctx) != 0;
+}
+
+// Marks or unmarks item `i`; false (and a beep) when the filter refuses the mark.
+bool toggle_mark(list_state *ls, int i) {
     int &m = ls->marks[static_cast<size_t>(i)];
+    if (!m && !may_mark(ls, i)) {
+        beep();
+        return false;
+    }
     m = !m;
     ls->nmarks += m ? 1 : -1;
+    return true;
 }
 
 void mark_all(list_state *ls) {
@@ -403,7 +416,7 @@ void mark_all(list_state *ls) {
         if (!is_enabled(ls, i))
             continue;
         int &m = ls->marks[static_cast<size_t>(i)];
-        if (mark && !m)
+        if (mark && !m && may_mark(ls, i))
             m = 1, ++ls->nmarks;
         else if (!mark && m)
             m = 0, --ls->nmarks;
@@ -491,8 +504,7 @@ int handle(list_state *ls, int key, bool choosing) {
     case ' ':
         if (!ls->multi)
             return handle(ls, 257, choosing);
-        toggle_mark(ls, ls->current);
-        if (ls->current < ls->g.count - 1)
+        if (toggle_mark(ls, ls->current) && ls->current < ls->g.count - 1)
             move_to(ls, ls->current + 1, 1);
         return 0;
     case 265:
@@ -586,6 +598,15 @@ int list_run(list_state *ls) {
 void clear_marks(list_state *ls) {
     std::fill(ls->marks.begin(), ls->marks.end(), 0);
     ls->nmarks = 0;
+    ls->ended_marks = 0;
+}
+
+// The end of a multiple selection: the marks go, and how many there were is
+// kept for list_marked_count.
+void end_marks(list_state *ls) {
+    int n = ls->nmarks;
+    clear_marks(ls);
+    ls->ended_marks = n;
 }
 
 std::vector<int> marked_indexes(list_state *ls) {
@@ -666,11 +687,12 @@ std::vector<int> list_select_multi(list_state *ls) {
     // selection clears the marks when it ends.
     ls->multi = true;
     ls->display_only = false;
+    ls->ended_marks = 0;
     last_key = list_run(ls);
     std::vector<int> out;
     if (last_key != 354 && ls->g.count > 0)
         out = marked_indexes(ls);
-    clear_marks(ls);
+    end_marks(ls);
     ls->multi = false;
     return out;
 }
@@ -696,6 +718,7 @@ std::vector<int> list_select_multi_or_type(list_state *ls, WINDOW *input, const 
     }
     ls->multi = true;
     ls->display_only = false;
+    ls->ended_marks = 0;
     int key = run_or_type(ls, input, prompt, text, size);
     std::vector<int> out;
     if (key != 0) {
@@ -703,7 +726,7 @@ std::vector<int> list_select_multi_or_type(list_state *ls, WINDOW *input, const 
         if (key != 354 && ls->g.count > 0)
             out = marked_indexes(ls);
     }
-    clear_marks(ls);
+    end_marks(ls);
     ls->multi = false;
     return out;
 }
@@ -786,6 +809,7 @@ void list_set_search(list_state *ls, const char *text) {
 void list_mark_indexes(list_state *ls, const int *indexes) {
     if (!ls || !indexes)
         return;
+    ls->ended_marks = 0;
     for (const int *p = indexes; *p != -1; ++p)
         if (*p >= 0 && *p < ls->g.count && !ls->marks[static_cast<size_t>(*p)]) {
             ls->marks[static_cast<size_t>(*p)] = 1;
@@ -813,4 +837,15 @@ int list_scroll_key(list_state *ls, int key) {
     handle(ls, key, false);
     show(ls);
     return 1;
+}
+
+void list_set_mark_filter(list_state *ls, list_mark_filter filter, void *ctx) {
+    if (!ls)
+        return;
+    ls->mark_filter = filter;
+    ls->mark_ctx = filter ? ctx : nullptr;
+}
+
+int list_marked_count(const list_state *ls) {
+    return ls ? ls->nmarks + ls->ended_marks : 0;
 }

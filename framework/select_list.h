@@ -55,6 +55,15 @@ int list_has_callback(const list_state *ls);
 void list_set_search(list_state *ls, const char *text);
 // Marks the items of a -1-terminated index array (out-of-range ones ignored).
 void list_mark_indexes(list_state *ls, const int *indexes);
+// Asked before the user marks an item (space, a click, mark-all) in multiple
+// selection: nonzero lets the mark be made.  A refused item beeps for space
+// and a click and stays unmarked under mark-all; unmarking is never asked.
+// Null removes the filter.
+typedef int (*list_mark_filter)(int index, void *ctx);
+void list_set_mark_filter(list_state *ls, list_mark_filter filter, void *ctx);
+// How many items are marked: the marks set so far, or, once a multiple
+// selection has ended (which clears the marks), how many it ended with.
+int list_marked_count(const list_state *ls);
 
 // Scrolls or searches without choosing, for ":", ";", 257, 258, 261, 267,
 // 268, 270 and 285; 1 when it did something.

@@ -4,6 +4,7 @@
 // delete a window that still has sub-windows.
 #include "framework/windows.h"
 
+#include "framework/form_engine.h"
 #include "framework/soft_labels.h"
 
 #include <cstring>
@@ -137,6 +138,23 @@ WINDOW *pp_new(int rows, int cols, int row, int col) {
     }
     draw_border(outer);
     return inner;
+}
+
+WINDOW *pp_open_for_form(const fm_form *form, int row, int col) {
+    int rows = 0, width = 0;
+    fm_layout_size(form, &rows, &width);
+    return pp_new(rows + 2, width + 2, row, col);
+}
+
+WINDOW *pp_open_centred_for_form(const fm_form *form, const char *title, int pos) {
+    int rows = 0, width = 0;
+    fm_layout_size(form, &rows, &width);
+    rows += 2;
+    width += 2;
+    WINDOW *win = pp_new(rows, width, (LINES - rows) / 2, (COLS - width) / 2);
+    if (win && title)
+        pp_title(win, title, pos);
+    return win;
 }
 
 int pp_free(WINDOW *win) {

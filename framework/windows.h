@@ -6,6 +6,8 @@
 
 #include <curses.h>
 
+struct fm_form;
+
 // Title positions on a border line.
 enum { pp_left = 1, pp_centre = 2, pp_right = 3 };
 
@@ -17,6 +19,14 @@ WINDOW *pp_new(int rows, int cols, int row, int col);
 // Deletes the inner window and then the outer one (or the window itself when
 // it has no parent).  ERR for null.
 int pp_free(WINDOW *win);
+
+// A framed window two rows and two columns larger than the form's layout,
+// at (row, col) (pp_open_for_form) or centred on the screen with `title`, when
+// one is given, at title position `pos` (pp_open_centred_for_form); null as
+// for pp_new, so also when the form does not fit the screen's width or height
+// for centring.
+WINDOW *pp_open_for_form(const fm_form *form, int row, int col);
+WINDOW *pp_open_centred_for_form(const fm_form *form, const char *title, int pos);
 
 // Redraw the top (bottom) border line from its left corner up to the right
 // corner, then write `text` on it at `pos`.  0 for a null or empty text (the

@@ -445,3 +445,47 @@ TEST(FileChooserScreen, FixedRootAndExtraEntry) {
     t.send("q");
     EXPECT_EQ(t.wait_exit_code(), 0);
 }
+
+// ---- marks in the multiple choice -----------------------------------------------
+
+TEST(FileChooserScreen, MarkingANameTheCheckRefusesBeepsAndLeavesItUnmarked) {
+    Sandbox sb;
+    std::string tree = make_tree(sb);
+    Terminal t(fsel_opts(sb, {"--mode", "1", "--multi", "--start", tree, "--refuse", "notes.txt"}));
+    ASSERT_TRUE(t.wait_for_text("notes.txt"));
+    // ../ Beta dir/ sub/ <long> alpha.c notes.txt with blanks.txt
+    for (int i = 0; i < 5; ++i)
+        t.send_key("Down");
+    t.send(" "); // refused: no mark, and the list stays on notes.txt
+    ASSERT_TRUE(t.wait_for_row(23, "refused notes.txt"));
+    t.send_key("Down");
+    t.send(" ");
+    t.send_key("Return");
+    ASSERT_TRUE(t.wait_for_row(0, "chosen " + tree));
+    EXPECT_TRUE(t.wait_for_row(15, "= with blanks.txt"));
+    t.send("q");
+    EXPECT_EQ(t.wait_exit_code(), 0);
+}
+
+TEST(FileChooserScreen, OneMarkOnTheCurrentEntryStillHoldsUpAndDownAndIsKept) {
+    Sandbox sb;
+    std::string tree = make_tree(sb);
+    Terminal t(fsel_opts(sb, {"--mode", "1", "--multi", "--start", tree}));
+    ASSERT_TRUE(t.wait_for_text("notes.txt"));
+    // ../ Beta dir/ sub/ <long> alpha.c notes.txt with blanks.txt
+    for (int i = 0; i < 4; ++i)
+        t.send_key("Down");
+    t.send(" ");      // marks alpha.c and moves to notes.txt
+    t.send_key("Up"); // back: the one mark is the current entry
+    t.send("<");      // refused while an entry is marked
+    t.send_key("Up");
+    t.send_key("Up");
+    t.send(">"); // on sub/: refused as well
+    for (int i = 0; i < 3; ++i)
+        t.send_key("Down");
+    t.send_key("Return"); // on notes.txt: the kept mark is what is chosen
+    ASSERT_TRUE(t.wait_for_row(0, "chosen " + tree));
+    EXPECT_TRUE(t.wait_for_row(15, "= alpha.c"));
+    t.send("q");
+    EXPECT_EQ(t.wait_exit_code(), 0);
+}

@@ -130,3 +130,48 @@ TEST(FramedWindows, RemovingTheScrollBarKeepsTheTitle) {
     EXPECT_EQ(cell_char(outer, 0, 19), acs_char(ACS_URCORNER));
     pp_free(w);
 }
+
+// ---- framed windows sized for a form ----------------------------------------
+
+#include "framework/form_engine.h"
+
+TEST(FramedWindows, OpenedForAFormAtAPositionOrCentred) {
+    FILE *fp = std::fopen(TESVAN_FIXTURES "/form_engine/demo.form", "r");
+    ASSERT_NE(fp, nullptr);
+    fm_form *form = fm_load(fp, "((every"); // a layout of 16 rows, 30 columns wide
+    std::fclose(fp);
+    ASSERT_NE(form, nullptr);
+    {
+        offscreen scr(25, 80);
+        WINDOW *w = pp_open_for_form(form, 2, 5);
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(getmaxy(w), 16);
+        EXPECT_EQ(getmaxx(w), 30);
+        EXPECT_EQ(getbegy(wgetparent(w)), 2);
+        EXPECT_EQ(getbegx(wgetparent(w)), 5);
+        pp_free(w);
+
+        // Centred: row (25 - 18) / 2, column (80 - 32) / 2, title on the top line.
+        w = pp_open_centred_for_form(form, "Every", pp_left);
+        ASSERT_NE(w, nullptr);
+        WINDOW *outer = wgetparent(w);
+        EXPECT_EQ(getmaxy(outer), 18);
+        EXPECT_EQ(getmaxx(outer), 32);
+        EXPECT_EQ(getbegy(outer), 3);
+        EXPECT_EQ(getbegx(outer), 24);
+        EXPECT_EQ(cell_char(outer, 0, 1), 'E');
+        EXPECT_EQ(cell_char(outer, 0, 31), acs_char(ACS_URCORNER));
+        pp_free(w);
+        w = pp_open_centred_for_form(form, nullptr, pp_left);
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(cell_char(wgetparent(w), 0, 1), acs_char(ACS_HLINE)) << "no title given";
+        pp_free(w);
+    }
+    {
+        // A form taller than the screen, and no form at all, get no window.
+        offscreen small(12, 80);
+        EXPECT_EQ(pp_open_centred_for_form(form, "Every", pp_left), nullptr);
+        EXPECT_EQ(pp_open_for_form(nullptr, 0, 0), nullptr);
+    }
+    fm_free(form);
+}

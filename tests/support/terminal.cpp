@@ -6,6 +6,7 @@
 // lot never blocks on the test.  Named keys come from `infocmp` with the
 // child's TERM and TERMINFO, so the test's own curses state is never touched.
 #include "tests/support/terminal.h"
+#include "tests/support/rep_expander.h"
 
 #include <gtest/gtest.h>
 #include <vterm.h>
@@ -224,6 +225,7 @@ struct Terminal::impl {
 
     VTerm *vt = nullptr;
     VTermScreen *screen = nullptr;
+    rep_expander rep; // what libvterm reads is the output with repetitions written out
     std::string title;
     bool cursor_visible = true;
 
@@ -293,7 +295,8 @@ struct Terminal::impl {
         char buf[16384];
         ssize_t n = read(master, buf, sizeof buf);
         if (n > 0) {
-            vterm_input_write(vt, buf, size_t(n));
+            std::string in = rep.feed(buf, size_t(n));
+            vterm_input_write(vt, in.data(), in.size());
             write_pending();
             return true;
         }
