@@ -34,11 +34,6 @@ time_t (*g_time_source)() = nullptr;
 int g_year_rule = DT_YEARS_WINDOW;
 int g_window_year = 0; // the year of the last computation of today
 
-const char *msg(int n) {
-    const char *m = msg_get(n, SECTION_DATES);
-    return m ? m : "";
-}
-
 char first_letter(const std::string &s, char fallback) {
     for (char c : s)
         if (std::isalpha(static_cast<unsigned char>(c)))
@@ -52,20 +47,21 @@ date_strings &strings() {
         return s;
     s.loaded = true;
     for (int i = 0; i < 5; ++i)
-        s.date_fmt[i] = msg(i);
-    s.time12 = msg(5);
-    s.time24 = msg(6);
-    if (msg(7)[0] == '0')
+        s.date_fmt[i] = msg_text(i, SECTION_DATES);
+    s.time12 = msg_text(5, SECTION_DATES);
+    s.time24 = msg_text(6, SECTION_DATES);
+    if (msg_text(7, SECTION_DATES)[0] == '0')
         s.clock_mode = 0;
     if (msg_get(8, SECTION_DATES))
-        s.am = msg(8);
+        s.am = msg_text(8, SECTION_DATES);
     if (msg_get(9, SECTION_DATES))
-        s.pm = msg(9);
+        s.pm = msg_text(9, SECTION_DATES);
     s.am_letter = first_letter(s.am, 'a');
     s.pm_letter = first_letter(s.pm, 'p');
-    s.day_first = msg(10)[0] == '1';
-    if (msg(11)[0])
-        s.workday = static_cast<char>(std::tolower(static_cast<unsigned char>(msg(11)[0])));
+    s.day_first = msg_text(10, SECTION_DATES)[0] == '1';
+    if (msg_text(11, SECTION_DATES)[0])
+        s.workday =
+            static_cast<char>(std::tolower(static_cast<unsigned char>(msg_text(11, SECTION_DATES)[0])));
     static const nl_item months[12] = {MON_1, MON_2, MON_3, MON_4,  MON_5,  MON_6,
                                        MON_7, MON_8, MON_9, MON_10, MON_11, MON_12};
     for (int i = 0; i < 12; ++i) {

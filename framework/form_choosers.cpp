@@ -37,22 +37,17 @@ struct user_list {
 };
 user_list users;
 
-const char *msg_or(int n, int section, const char *fallback) {
-    const char *m = msg_get(n, section);
-    return m ? m : fallback;
-}
-
 [[noreturn]] void chooser_fatal(int message, const char *routine) {
     ap_end_clear();
-    std::fputs(msg_or(message, SECTION_FORMS, ""), stderr);
-    std::fprintf(stderr, "\n %s: %s\n", msg_or(18, SECTION_FORMS, ""), routine);
+    std::fputs(msg_text(message, SECTION_FORMS), stderr);
+    std::fprintf(stderr, "\n %s: %s\n", msg_text(18, SECTION_FORMS), routine);
     std::exit(1);
 }
 
 // A pop-up that could not be made: say so where the user looks.
 void no_window() {
     beep();
-    fm_describe(msg_or(15, SECTION_FORMS, ""));
+    fm_describe(msg_text(15, SECTION_FORMS));
 }
 
 // A framed window of rows x cols at (row, col), moved and cut to fit the
@@ -181,7 +176,7 @@ int fm_choose_date(char *text, WINDOW *) {
         no_window();
         return 354;
     }
-    pp_title(pop, msg_or(10, 5, ""), 2);
+    pp_title(pop, msg_text(10, 5), 2);
     int d, m, y;
     dt_today_now(&d, &m, &y);
     int pd = d, pm = m, py = y;

@@ -30,11 +30,6 @@ constexpr int SECTION_GENERAL = 5;
 WINDOW *form_win = nullptr; // the current form window
 WINDOW *desc_win = nullptr; // the current description window
 
-const char *msg5(int n) {
-    const char *m = msg_get(n, SECTION_GENERAL);
-    return m ? m : "";
-}
-
 // The two area delimiters, as the reader took them.
 char open_delim() {
     const char *m = msg_get(9, SECTION_GENERAL);
@@ -527,7 +522,7 @@ int edit_field(fm_form *form, int f, bool last) {
     case FM_DIRECTORY: {
         char saved[fkey_count][fkey_width + 1];
         fkey_save(saved);
-        fkey_set_label_quiet(3, msg5(26));
+        fkey_set_label_quiet(3, msg_text(26, SECTION_GENERAL));
         if (fl.type == FM_FILE || fl.type == FM_DIRECTORY)
             fm_set_file_mode(fl.type == FM_FILE ? 2 : 0);
         key = edit_text(form, f, last, nullptr, default_chooser(fl));
@@ -660,7 +655,7 @@ int fm_run(fm_form *form, WINDOW *win, WINDOW *desc) {
         ap_cursor_off();
     char saved[fkey_count][fkey_width + 1];
     fkey_save(saved);
-    fkey_set_label(8, msg5(34));
+    fkey_set_label(8, msg_text(34, SECTION_GENERAL));
     int key = form_loop(form);
     fkey_restore(saved);
     fkey_refresh();

@@ -123,6 +123,11 @@ const char *msg_get(int n, int section) {
     return msg_lines[start + n];
 }
 
+const char *msg_text(int n, int section) {
+    const char *m = msg_get(n, section);
+    return m ? m : "";
+}
+
 int msg_load(const char *path) {
     if (msg_lines)
         return 1;
