@@ -62,12 +62,8 @@ date_strings &strings() {
     if (msg_text(11, SECTION_DATES)[0])
         s.workday =
             static_cast<char>(std::tolower(static_cast<unsigned char>(msg_text(11, SECTION_DATES)[0])));
-    static const nl_item months[12] = {MON_1, MON_2, MON_3, MON_4,  MON_5,  MON_6,
-                                       MON_7, MON_8, MON_9, MON_10, MON_11, MON_12};
-    for (int i = 0; i < 12; ++i) {
-        const char *name = nl_langinfo(months[i]);
-        s.month[i] = name ? name : "";
-    }
+    for (int i = 0; i < 12; ++i)
+        s.month[i] = dt_month_name(i + 1, 0);
     return s;
 }
 
@@ -618,6 +614,17 @@ char *dt_format_duration(char *buf, int minutes) {
     else
         std::snprintf(buf, DT_TIME_MAX + 1, "%d:%02d", minutes / 60, minutes % 60);
     return buf;
+}
+
+const char *dt_month_name(int month, int abbreviated) {
+    static const nl_item full[12] = {MON_1, MON_2, MON_3, MON_4,  MON_5,  MON_6,
+                                     MON_7, MON_8, MON_9, MON_10, MON_11, MON_12};
+    static const nl_item abbr[12] = {ABMON_1, ABMON_2, ABMON_3, ABMON_4,  ABMON_5,  ABMON_6,
+                                     ABMON_7, ABMON_8, ABMON_9, ABMON_10, ABMON_11, ABMON_12};
+    if (month < 1 || month > 12)
+        return "";
+    const char *name = nl_langinfo(abbreviated ? abbr[month - 1] : full[month - 1]);
+    return name ? name : "";
 }
 
 char *trim_blanks(char *text) {
