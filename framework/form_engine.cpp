@@ -30,15 +30,6 @@ constexpr int SECTION_GENERAL = 5;
 WINDOW *form_win = nullptr; // the current form window
 WINDOW *desc_win = nullptr; // the current description window
 
-// The two area delimiters, as the reader took them.
-char open_delim() {
-    const char *m = msg_get(9, SECTION_GENERAL);
-    return m && m[0] && m[1] ? m[0] : '[';
-}
-char close_delim() {
-    const char *m = msg_get(9, SECTION_GENERAL);
-    return m && m[0] && m[1] ? m[1] : ']';
-}
 
 bool valid_field(const fm_form *form, int f) {
     return form && f >= 0 && f < form->nfields;
@@ -127,8 +118,8 @@ void put_char(WINDOW *win, int row, int col, char c) {
 }
 
 void draw_delims(WINDOW *win, const fm_area *a, bool hidden) {
-    put_char(win, a->row, a->first - 1, hidden ? ' ' : open_delim());
-    put_char(win, a->row, a->end, hidden ? ' ' : close_delim());
+    put_char(win, a->row, a->first - 1, hidden ? ' ' : fm_open_delim());
+    put_char(win, a->row, a->end, hidden ? ' ' : fm_close_delim());
 }
 
 void draw_field(fm_form *form, int f, WINDOW *win) {
