@@ -51,15 +51,6 @@ std::vector<std::string> split_blanks(const std::string &text) {
     return words;
 }
 
-// sigaction, not signal(): it is the one of the two that may be called
-// between fork and exec.
-void child_disposition(int sig, void (*handler)(int)) {
-    struct sigaction sa {};
-    sa.sa_handler = handler;
-    sigemptyset(&sa.sa_mask);
-    sigaction(sig, &sa, nullptr);
-}
-
 // Everything after fork in the child: only async-signal-safe calls, on data
 // prepared before the fork.
 [[noreturn]] void child(const std::vector<const char *> &paths, char *const argv[], int ignore_alarm) {
@@ -70,9 +61,9 @@ void child_disposition(int sig, void (*handler)(int)) {
     }
     if (setgid(getgid()) != 0 || setuid(getuid()) != 0)
         _exit(127);
-    child_disposition(SIGALRM, ignore_alarm ? SIG_IGN : SIG_DFL);
-    child_disposition(SIGINT, SIG_DFL);
-    child_disposition(SIGQUIT, SIG_DFL);
+    ap_install_handler(SIGALRM, ignore_alarm ? SIG_IGN : SIG_DFL);
+    ap_install_handler(SIGINT, SIG_DFL);
+    ap_install_handler(SIGQUIT, SIG_DFL);
     for (const char *p : paths)
         execv(p, argv);
     _exit(127);
