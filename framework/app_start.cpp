@@ -9,6 +9,7 @@
 #include "framework/colour.h"
 #include "framework/debug_log.h"
 #include "framework/fatal.h"
+#include "framework/lib_path.h"
 #include "framework/messages.h"
 #include "framework/mouse.h"
 #include "framework/soft_labels.h"
@@ -54,11 +55,6 @@ bool console_read = false;
 const char console_letters[] = {'F', 'G', 'H', 'I', 'J', 'K', 'A'};
 
 char stdout_buffer[1024];
-
-std::string env_or(const char *name, const char *dflt) {
-    const char *v = std::getenv(name);
-    return v ? v : dflt;
-}
 
 void install_signal_table() {
     for (int sig : fatal_signals)
