@@ -89,8 +89,7 @@ void write_internal_error(int sig) {
 }
 
 void put_string_cap(const char *name) {
-    char *s = tigetstr(name);
-    if (s && s != reinterpret_cast<char *>(-1)) {
+    if (const char *s = term_string(name)) {
         putp(s);
         std::fflush(stdout);
     }
