@@ -138,18 +138,19 @@ int read_month(const char *&p) {
     return found;
 }
 
-// Optional ", year" after a day and month name.
-bool read_optional_year(const char *&p, int &year, bool &have) {
+// Optional ", year" after a day and month name; a year that is there
+// replaces `year` (two digits through the year rule).
+bool read_optional_year(const char *&p, int &year) {
     skip_space(p);
     if (*p == ',') {
         ++p;
         skip_space(p);
     }
-    have = false;
     if (is_digit(*p)) {
-        if (!read_number(p, year))
+        int typed;
+        if (!read_number(p, typed))
             return false;
-        have = true;
+        year = dt_full_year(typed);
     }
     return true;
 }
@@ -425,12 +426,8 @@ int dt_parse_date(const char *text, int *day, int *month, int *year) {
                 m = read_month(p);
                 if (m == 0)
                     return 0;
-                bool have;
-                int yr;
-                if (!read_optional_year(p, yr, have))
+                if (!read_optional_year(p, y))
                     return 0;
-                if (have)
-                    y = dt_full_year(yr);
             }
         }
     } else if (is_alpha(*p)) {
@@ -440,12 +437,8 @@ int dt_parse_date(const char *text, int *day, int *month, int *year) {
         skip_space(p);
         if (!read_number(p, d))
             return 0;
-        bool have;
-        int yr;
-        if (!read_optional_year(p, yr, have))
+        if (!read_optional_year(p, y))
             return 0;
-        if (have)
-            y = dt_full_year(yr);
     } else {
         return 0;
     }
