@@ -15,9 +15,11 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "framework/alarm.h"
 #include "framework/app_start.h"
+#include "framework/dates.h"
 #include "framework/keys.h"
 #include "framework/lib_path.h"
 #include "framework/line_editor.h"
@@ -211,13 +213,11 @@ int shell_allowed(const char *login) {
     ssize_t len;
     while (!allowed && (len = getline(&buf, &cap, fp)) >= 0) {
         // The whole line, blanks around it aside, must be the name: a long
-        // line is never cut into pieces that could each match.
-        std::string line(buf, static_cast<size_t>(len));
-        size_t b = line.find_first_not_of(" \t\r\n\f\v");
-        if (b == std::string::npos)
+        // line is never cut into pieces that could each match, and a line
+        // with a NUL in it matches nothing.
+        if (std::strlen(buf) != static_cast<size_t>(len))
             continue;
-        size_t e = line.find_last_not_of(" \t\r\n\f\v");
-        allowed = !name.empty() && line.substr(b, e - b + 1) == name;
+        allowed = !name.empty() && name == trim_blanks(buf);
     }
     std::free(buf);
     std::fclose(fp);
