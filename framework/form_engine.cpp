@@ -927,6 +927,10 @@ int fm_free_rows_below(const fm_form *form, int field) {
     return form->nrows - a->row;
 }
 
+// Every area's text with its NUL, at the longest any area can be, must stay
+// addressable by the 16-bit offsets of a saved set of values.
+static_assert(static_cast<long>(FM_MAX_AREAS) * (std::max(FM_LIST_TEXT, FM_MAX_TEXT) + 1) <= INT16_MAX);
+
 int fm_save_values(const fm_form *form, fm_values *values) {
     size_t total = 0;
     size_t nareas = std::min(form->areas.size(), static_cast<size_t>(FM_VALUES_AREAS));
