@@ -4,6 +4,12 @@
 #       copies a text definition file as it is.
 #   tesvan_compile_def(TOOL tool SOURCE src DEST dir NAME name)
 #       runs one of the compilers in tools/ as `tool SOURCE OUTPUT`.
+#   tesvan_menu(SOURCE src DEST dir NAME name)
+#       a menu source (defs/README-menus.md) through tools/menuc.
+#   tesvan_help(SOURCE src DEST dir NAME name)
+#       a help source (described at the top of tools/helpc.cpp) through tools/helpc.
+#   tesvan_errors(SOURCE src DEST dir NAME name)
+#       a program's numbered error texts through tools/errc.
 #
 # Every staged file is a dependency of the `defs` target, which is built by default.
 
@@ -36,4 +42,25 @@ function(tesvan_compile_def)
   string(MAKE_C_IDENTIFIER "def_${out}" tgt)
   add_custom_target(${tgt} DEPENDS ${out})
   add_dependencies(defs ${tgt})
+endfunction()
+
+# The compiler-specific forms: the same arguments, all of them required.
+function(_tesvan_compile_with tool caller)
+  cmake_parse_arguments(A "" "SOURCE;DEST;NAME" "" ${ARGN})
+  if(NOT A_SOURCE OR NOT A_DEST OR NOT A_NAME)
+    message(FATAL_ERROR "${caller} needs SOURCE, DEST and NAME")
+  endif()
+  tesvan_compile_def(TOOL ${tool} SOURCE ${A_SOURCE} DEST ${A_DEST} NAME ${A_NAME})
+endfunction()
+
+function(tesvan_menu)
+  _tesvan_compile_with(menuc tesvan_menu ${ARGN})
+endfunction()
+
+function(tesvan_help)
+  _tesvan_compile_with(helpc tesvan_help ${ARGN})
+endfunction()
+
+function(tesvan_errors)
+  _tesvan_compile_with(errc tesvan_errors ${ARGN})
 endfunction()

@@ -1,10 +1,13 @@
 // The minute alarm.  The handler only marks the tick pending and re-arms, so
 // the clock is drawn from the key reader between keys, never from a signal.
-// A 60-second interval is timed to the next minute boundary so the clock
-// changes with the minute.
+// A 60-second interval is timed to a minute boundary so the clock changes
+// with the minute: started or restarted by the program, through the
+// information line's timing (never within half a minute, with its jitter);
+// re-armed in the handler, to the next boundary with async-signal-safe calls.
 #include "framework/alarm.h"
 
 #include "framework/app_start.h"
+#include "framework/info_line.h"
 
 #include <csignal>
 #include <ctime>
@@ -35,6 +38,14 @@ void arm() {
     alarm(secs > 0 ? secs : 1);
 }
 
+// Outside the handler.
+void start_timer() {
+    if (interval == 60)
+        alarm_minute(60);
+    else
+        arm();
+}
+
 void on_alarm(int) {
     tick_pending = 1;
     if (running)
@@ -48,7 +59,7 @@ void alarm_start(alarm_fn tick, int seconds) {
     ap_install_handler(SIGALRM, on_alarm);
     started = true;
     running = 1;
-    arm();
+    start_timer();
 }
 
 int alarm_stop() {
@@ -64,7 +75,7 @@ void alarm_restart(int was_running) {
     if (!was_running || !started || running)
         return;
     running = 1;
-    arm();
+    start_timer();
 }
 
 int alarm_running() {

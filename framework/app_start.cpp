@@ -9,6 +9,7 @@
 #include "framework/colour.h"
 #include "framework/debug_log.h"
 #include "framework/fatal.h"
+#include "framework/lib_path.h"
 #include "framework/messages.h"
 #include "framework/mouse.h"
 #include "framework/soft_labels.h"
@@ -55,30 +56,16 @@ const char console_letters[] = {'F', 'G', 'H', 'I', 'J', 'K', 'A'};
 
 char stdout_buffer[1024];
 
-std::string env_or(const char *name, const char *dflt) {
-    const char *v = std::getenv(name);
-    return v ? v : dflt;
-}
-
-void set_disposition(int sig, void (*handler)(int)) {
-    struct sigaction sa;
-    std::memset(&sa, 0, sizeof sa);
-    sa.sa_handler = handler;
-    sigemptyset(&sa.sa_mask);
-    sa.sa_flags = 0;
-    sigaction(sig, &sa, nullptr);
-}
-
 void install_signal_table() {
     for (int sig : fatal_signals)
         ap_install_handler(sig, ap_on_fatal_signal);
     ap_install_handler(SIGTSTP, ap_on_suspend);
     ap_install_handler(SIGINT, ap_on_interrupt);
     for (int sig : {SIGCHLD, SIGILL, SIGWINCH})
-        set_disposition(sig, SIG_DFL);
+        ap_install_handler(sig, SIG_DFL);
     if (ap_debug_flag)
         for (int sig : {SIGQUIT, SIGSEGV, SIGTRAP})
-            set_disposition(sig, SIG_DFL);
+            ap_install_handler(sig, SIG_DFL);
 }
 
 // Writes text and a decimal number with write(2) only: it runs in a handler.
@@ -102,8 +89,7 @@ void write_internal_error(int sig) {
 }
 
 void put_string_cap(const char *name) {
-    char *s = tigetstr(name);
-    if (s && s != reinterpret_cast<char *>(-1)) {
+    if (const char *s = term_string(name)) {
         putp(s);
         std::fflush(stdout);
     }
@@ -151,7 +137,7 @@ void ap_on_fatal_signal(int sig) {
     if (shutting_down)
         _exit(128 + sig);
     shutting_down = 1;
-    set_disposition(sig, SIG_IGN);
+    ap_install_handler(sig, SIG_IGN);
     ap_end_clear();
     write_internal_error(sig);
     _exit(128 + sig);
@@ -165,7 +151,7 @@ void ap_on_interrupt(int) {
 void ap_on_suspend(int) {
     // The process stops later in ap_suspend, whose endwin also puts the
     // cursor on the bottom line; no curses call is made in the handler.
-    set_disposition(SIGTSTP, SIG_IGN);
+    ap_install_handler(SIGTSTP, SIG_IGN);
     ap_suspend_flag = 1;
 }
 
@@ -298,7 +284,7 @@ void ap_suspend() {
     std::fflush(stdout);
 
     // 3: stop here until continued.
-    set_disposition(SIGTSTP, SIG_DFL);
+    ap_install_handler(SIGTSTP, SIG_DFL);
     sigset_t tstp, old_mask;
     sigemptyset(&tstp);
     sigaddset(&tstp, SIGTSTP);
@@ -308,7 +294,7 @@ void ap_suspend() {
 
     // 4: take the screen back.
     ap_console_save();
-    set_disposition(SIGTSTP, SIG_IGN);
+    ap_install_handler(SIGTSTP, SIG_IGN);
     fkey_defaults();
     if (curses_up) {
         clearok(curscr, TRUE);

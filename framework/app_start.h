@@ -92,8 +92,9 @@ void ap_default_keys();
 void ap_on_fatal_signal(int sig);
 void ap_on_interrupt(int sig);
 void ap_on_suspend(int sig);
-// (Re-)install one of the three handlers above with sigaction, without
-// SA_RESTART so a blocking read is broken.
+// (Re-)install one of the three handlers above, or SIG_DFL or SIG_IGN, with
+// sigaction, without SA_RESTART so a blocking read is broken.  Only
+// async-signal-safe calls: handlers and a child between fork and exec use it.
 void ap_install_handler(int sig, void (*handler)(int));
 
 // ---- program hook -------------------------------------------------------

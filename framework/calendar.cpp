@@ -9,8 +9,6 @@
 #include "framework/line_editor.h"
 #include "framework/messages.h"
 
-#include <langinfo.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -40,12 +38,8 @@ calendar_strings &strings() {
         s.first_wday = fw[0] - '0';
     const char *h = msg_get(13, SECTION_DATES);
     s.header = h ? h : "";
-    static const nl_item items[12] = {ABMON_1, ABMON_2, ABMON_3, ABMON_4,  ABMON_5,  ABMON_6,
-                                      ABMON_7, ABMON_8, ABMON_9, ABMON_10, ABMON_11, ABMON_12};
-    for (int i = 0; i < 12; ++i) {
-        const char *n = nl_langinfo(items[i]);
-        s.abmon[i] = n ? n : "";
-    }
+    for (int i = 0; i < 12; ++i)
+        s.abmon[i] = dt_month_name(i + 1, 1);
     return s;
 }
 

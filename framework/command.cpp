@@ -15,9 +15,11 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "framework/alarm.h"
 #include "framework/app_start.h"
+#include "framework/dates.h"
 #include "framework/keys.h"
 #include "framework/lib_path.h"
 #include "framework/line_editor.h"
@@ -61,9 +63,9 @@ std::vector<std::string> split_blanks(const std::string &text) {
     }
     if (setgid(getgid()) != 0 || setuid(getuid()) != 0)
         _exit(127);
-    std::signal(SIGALRM, ignore_alarm ? SIG_IGN : SIG_DFL);
-    std::signal(SIGINT, SIG_DFL);
-    std::signal(SIGQUIT, SIG_DFL);
+    ap_install_handler(SIGALRM, ignore_alarm ? SIG_IGN : SIG_DFL);
+    ap_install_handler(SIGINT, SIG_DFL);
+    ap_install_handler(SIGQUIT, SIG_DFL);
     for (const char *p : paths)
         execv(p, argv);
     _exit(127);
@@ -211,13 +213,11 @@ int shell_allowed(const char *login) {
     ssize_t len;
     while (!allowed && (len = getline(&buf, &cap, fp)) >= 0) {
         // The whole line, blanks around it aside, must be the name: a long
-        // line is never cut into pieces that could each match.
-        std::string line(buf, static_cast<size_t>(len));
-        size_t b = line.find_first_not_of(" \t\r\n\f\v");
-        if (b == std::string::npos)
+        // line is never cut into pieces that could each match, and a line
+        // with a NUL in it matches nothing.
+        if (std::strlen(buf) != static_cast<size_t>(len))
             continue;
-        size_t e = line.find_last_not_of(" \t\r\n\f\v");
-        allowed = !name.empty() && line.substr(b, e - b + 1) == name;
+        allowed = !name.empty() && name == trim_blanks(buf);
     }
     std::free(buf);
     std::fclose(fp);

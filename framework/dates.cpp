@@ -34,11 +34,6 @@ time_t (*g_time_source)() = nullptr;
 int g_year_rule = DT_YEARS_WINDOW;
 int g_window_year = 0; // the year of the last computation of today
 
-const char *msg(int n) {
-    const char *m = msg_get(n, SECTION_DATES);
-    return m ? m : "";
-}
-
 char first_letter(const std::string &s, char fallback) {
     for (char c : s)
         if (std::isalpha(static_cast<unsigned char>(c)))
@@ -52,26 +47,23 @@ date_strings &strings() {
         return s;
     s.loaded = true;
     for (int i = 0; i < 5; ++i)
-        s.date_fmt[i] = msg(i);
-    s.time12 = msg(5);
-    s.time24 = msg(6);
-    if (msg(7)[0] == '0')
+        s.date_fmt[i] = msg_text(i, SECTION_DATES);
+    s.time12 = msg_text(5, SECTION_DATES);
+    s.time24 = msg_text(6, SECTION_DATES);
+    if (msg_text(7, SECTION_DATES)[0] == '0')
         s.clock_mode = 0;
     if (msg_get(8, SECTION_DATES))
-        s.am = msg(8);
+        s.am = msg_text(8, SECTION_DATES);
     if (msg_get(9, SECTION_DATES))
-        s.pm = msg(9);
+        s.pm = msg_text(9, SECTION_DATES);
     s.am_letter = first_letter(s.am, 'a');
     s.pm_letter = first_letter(s.pm, 'p');
-    s.day_first = msg(10)[0] == '1';
-    if (msg(11)[0])
-        s.workday = static_cast<char>(std::tolower(static_cast<unsigned char>(msg(11)[0])));
-    static const nl_item months[12] = {MON_1, MON_2, MON_3, MON_4,  MON_5,  MON_6,
-                                       MON_7, MON_8, MON_9, MON_10, MON_11, MON_12};
-    for (int i = 0; i < 12; ++i) {
-        const char *name = nl_langinfo(months[i]);
-        s.month[i] = name ? name : "";
-    }
+    s.day_first = msg_text(10, SECTION_DATES)[0] == '1';
+    if (msg_text(11, SECTION_DATES)[0])
+        s.workday =
+            static_cast<char>(std::tolower(static_cast<unsigned char>(msg_text(11, SECTION_DATES)[0])));
+    for (int i = 0; i < 12; ++i)
+        s.month[i] = dt_month_name(i + 1, 0);
     return s;
 }
 
@@ -146,18 +138,19 @@ int read_month(const char *&p) {
     return found;
 }
 
-// Optional ", year" after a day and month name.
-bool read_optional_year(const char *&p, int &year, bool &have) {
+// Optional ", year" after a day and month name; a year that is there
+// replaces `year` (two digits through the year rule).
+bool read_optional_year(const char *&p, int &year) {
     skip_space(p);
     if (*p == ',') {
         ++p;
         skip_space(p);
     }
-    have = false;
     if (is_digit(*p)) {
-        if (!read_number(p, year))
+        int typed;
+        if (!read_number(p, typed))
             return false;
-        have = true;
+        year = dt_full_year(typed);
     }
     return true;
 }
@@ -433,12 +426,8 @@ int dt_parse_date(const char *text, int *day, int *month, int *year) {
                 m = read_month(p);
                 if (m == 0)
                     return 0;
-                bool have;
-                int yr;
-                if (!read_optional_year(p, yr, have))
+                if (!read_optional_year(p, y))
                     return 0;
-                if (have)
-                    y = dt_full_year(yr);
             }
         }
     } else if (is_alpha(*p)) {
@@ -448,12 +437,8 @@ int dt_parse_date(const char *text, int *day, int *month, int *year) {
         skip_space(p);
         if (!read_number(p, d))
             return 0;
-        bool have;
-        int yr;
-        if (!read_optional_year(p, yr, have))
+        if (!read_optional_year(p, y))
             return 0;
-        if (have)
-            y = dt_full_year(yr);
     } else {
         return 0;
     }
@@ -622,6 +607,17 @@ char *dt_format_duration(char *buf, int minutes) {
     else
         std::snprintf(buf, DT_TIME_MAX + 1, "%d:%02d", minutes / 60, minutes % 60);
     return buf;
+}
+
+const char *dt_month_name(int month, int abbreviated) {
+    static const nl_item full[12] = {MON_1, MON_2, MON_3, MON_4,  MON_5,  MON_6,
+                                     MON_7, MON_8, MON_9, MON_10, MON_11, MON_12};
+    static const nl_item abbr[12] = {ABMON_1, ABMON_2, ABMON_3, ABMON_4,  ABMON_5,  ABMON_6,
+                                     ABMON_7, ABMON_8, ABMON_9, ABMON_10, ABMON_11, ABMON_12};
+    if (month < 1 || month > 12)
+        return "";
+    const char *name = nl_langinfo(abbreviated ? abbr[month - 1] : full[month - 1]);
+    return name ? name : "";
 }
 
 char *trim_blanks(char *text) {

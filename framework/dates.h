@@ -68,5 +68,9 @@ int dt_parse_time(const char *text);
 int dt_parse_hours(const char *text);
 char *dt_format_duration(char *buf, int minutes);
 
+// The locale's name of month 1 to 12, full or abbreviated ("" for other
+// numbers).  Callers keep a copy: the next locale change may overwrite it.
+const char *dt_month_name(int month, int abbreviated);
+
 // Removes white space at both ends in place; returns text.
 char *trim_blanks(char *text);

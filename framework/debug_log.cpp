@@ -1,11 +1,9 @@
 // Debug log.  The file sits in a directory the user chooses, so it is opened
-// with O_NOFOLLOW and must turn out to be a regular file before anything is
-// truncated or written; a log that cannot be opened so is simply not kept.
+// as a file the user named (no final symbolic link, a regular file only); a
+// log that cannot be opened so is simply not kept.
 #include "framework/debug_log.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "framework/user_file.h"
 
 #include <cerrno>
 #include <cstdarg>
@@ -16,30 +14,12 @@ namespace {
 FILE *log_fp = nullptr;
 bool log_failed = false;
 
-FILE *open_log(const char *path) {
-    int fd = ::open(path, O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return nullptr;
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ::ftruncate(fd, 0) != 0) {
-        ::close(fd);
-        return nullptr;
-    }
-    int flags = ::fcntl(fd, F_GETFL);
-    if (flags >= 0)
-        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-    FILE *fp = ::fdopen(fd, "w");
-    if (!fp)
-        ::close(fd);
-    return fp;
-}
-
 } // namespace
 
 int dbg_open(const char *path) {
     if (!log_fp && path) {
         int saved = errno;
-        log_fp = open_log(path);
+        log_fp = user_file_open(path, false, 0600);
         errno = saved;
     }
     return log_fp ? 1 : 0;

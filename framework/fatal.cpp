@@ -24,12 +24,15 @@ void fw_fatal(const char *text) {
     std::exit(1);
 }
 
+void fw_no_memory() {
+    errno = ENOMEM;
+    fw_fatal("Memory Error: alloc()");
+}
+
 void *xalloc(void *ptr, std::size_t size) {
     // A zero size would let realloc free the block and answer null.
     void *p = std::realloc(ptr, size ? size : 1);
-    if (!p) {
-        errno = ENOMEM;
-        fw_fatal("Memory Error: alloc()");
-    }
+    if (!p)
+        fw_no_memory();
     return p;
 }

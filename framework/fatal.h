@@ -12,6 +12,10 @@ void fw_perror(const char *text);
 // fw_perror(text), then exit with status 1.
 [[noreturn]] void fw_fatal(const char *text);
 
+// The end of a run that ran out of memory: fw_fatal("Memory Error: alloc()")
+// with the system error set to ENOMEM.
+[[noreturn]] void fw_no_memory();
+
 // Reallocates `ptr` (allocates when null) to `size` bytes; when memory runs
-// out: fw_fatal("Memory Error: alloc()").
+// out: fw_no_memory().
 void *xalloc(void *ptr, std::size_t size);

@@ -37,22 +37,17 @@ struct user_list {
 };
 user_list users;
 
-const char *msg_or(int n, int section, const char *fallback) {
-    const char *m = msg_get(n, section);
-    return m ? m : fallback;
-}
-
 [[noreturn]] void chooser_fatal(int message, const char *routine) {
     ap_end_clear();
-    std::fputs(msg_or(message, SECTION_FORMS, ""), stderr);
-    std::fprintf(stderr, "\n %s: %s\n", msg_or(18, SECTION_FORMS, ""), routine);
+    std::fputs(msg_text(message, SECTION_FORMS), stderr);
+    std::fprintf(stderr, "\n %s: %s\n", msg_text(18, SECTION_FORMS), routine);
     std::exit(1);
 }
 
 // A pop-up that could not be made: say so where the user looks.
 void no_window() {
     beep();
-    fm_describe(msg_or(15, SECTION_FORMS, ""));
+    fm_describe(msg_text(15, SECTION_FORMS));
 }
 
 // A framed window of rows x cols at (row, col), moved and cut to fit the
@@ -116,35 +111,24 @@ WINDOW *open_ppview(const char *title, int width, WINDOW *areawin) {
     return win;
 }
 
-int fm_choose_users(char *text, WINDOW *win) {
+namespace {
+
+// The user list in a pop-up beside the area window; `choose` runs the list
+// and takes what was chosen.  Returns the key that ended the list.
+template <typename Choose> int choose_from_users(WINDOW *win, Choose choose) {
     int longest = 0;
     char **names = fm_read_users(&longest);
+    int width = std::max(longest, 1);
     WINDOW *snap = scr_save();
-    WINDOW *pop = open_ppview("", std::max(longest, 1), win);
+    WINDOW *pop = open_ppview("", width, win);
     if (!pop) {
         scr_restore(snap);
         return 354;
     }
     int key = 354;
-    if (list_state *ls = list_new(names, std::max(longest, 1), pop)) {
-        std::vector<int> chosen = list_select_multi(ls);
+    if (list_state *ls = list_new(names, width, pop)) {
+        choose(ls, names);
         key = list_last_key();
-        if (!chosen.empty()) {
-            size_t limit = static_cast<size_t>(getmaxx(win));
-            std::string t = text;
-            for (int i : chosen) {
-                if (i < 0)
-                    break;
-                std::string name = names[i];
-                size_t need = t.size() + (t.empty() ? 0 : 1) + name.size();
-                if (need >= limit || need >= static_cast<size_t>(FM_TEXT_BUF))
-                    break;
-                if (!t.empty())
-                    t += ' ';
-                t += name;
-            }
-            std::snprintf(text, FM_TEXT_BUF, "%s", t.c_str());
-        }
         list_free(ls);
     }
     pp_free(pop);
@@ -152,26 +136,36 @@ int fm_choose_users(char *text, WINDOW *win) {
     return key;
 }
 
+} // namespace
+
+int fm_choose_users(char *text, WINDOW *win) {
+    return choose_from_users(win, [&](list_state *ls, char **names) {
+        std::vector<int> chosen = list_select_multi(ls);
+        if (chosen.empty())
+            return;
+        size_t limit = static_cast<size_t>(getmaxx(win));
+        std::string t = text;
+        for (int i : chosen) {
+            if (i < 0)
+                break;
+            std::string name = names[i];
+            size_t need = t.size() + (t.empty() ? 0 : 1) + name.size();
+            if (need >= limit || need >= static_cast<size_t>(FM_TEXT_BUF))
+                break;
+            if (!t.empty())
+                t += ' ';
+            t += name;
+        }
+        std::snprintf(text, FM_TEXT_BUF, "%s", t.c_str());
+    });
+}
+
 int fm_choose_user(char *text, WINDOW *win) {
-    int longest = 0;
-    char **names = fm_read_users(&longest);
-    WINDOW *snap = scr_save();
-    WINDOW *pop = open_ppview("", std::max(longest, 1), win);
-    if (!pop) {
-        scr_restore(snap);
-        return 354;
-    }
-    int key = 354;
-    if (list_state *ls = list_new(names, std::max(longest, 1), pop)) {
+    return choose_from_users(win, [&](list_state *ls, char **names) {
         int i = list_select(ls);
-        key = list_last_key();
         if (i >= 0)
             std::snprintf(text, FM_TEXT_BUF, "%s", names[i]);
-        list_free(ls);
-    }
-    pp_free(pop);
-    scr_restore(snap);
-    return key;
+    });
 }
 
 int fm_choose_date(char *text, WINDOW *) {
@@ -182,7 +176,7 @@ int fm_choose_date(char *text, WINDOW *) {
         no_window();
         return 354;
     }
-    pp_title(pop, msg_or(10, 5, ""), 2);
+    pp_title(pop, msg_text(10, 5), 2);
     int d, m, y;
     dt_today_now(&d, &m, &y);
     int pd = d, pm = m, py = y;

@@ -30,20 +30,6 @@ constexpr int SECTION_GENERAL = 5;
 WINDOW *form_win = nullptr; // the current form window
 WINDOW *desc_win = nullptr; // the current description window
 
-const char *msg5(int n) {
-    const char *m = msg_get(n, SECTION_GENERAL);
-    return m ? m : "";
-}
-
-// The two area delimiters, as the reader took them.
-char open_delim() {
-    const char *m = msg_get(9, SECTION_GENERAL);
-    return m && m[0] && m[1] ? m[0] : '[';
-}
-char close_delim() {
-    const char *m = msg_get(9, SECTION_GENERAL);
-    return m && m[0] && m[1] ? m[1] : ']';
-}
 
 bool valid_field(const fm_form *form, int f) {
     return form && f >= 0 && f < form->nfields;
@@ -132,8 +118,8 @@ void put_char(WINDOW *win, int row, int col, char c) {
 }
 
 void draw_delims(WINDOW *win, const fm_area *a, bool hidden) {
-    put_char(win, a->row, a->first - 1, hidden ? ' ' : open_delim());
-    put_char(win, a->row, a->end, hidden ? ' ' : close_delim());
+    put_char(win, a->row, a->first - 1, hidden ? ' ' : fm_open_delim());
+    put_char(win, a->row, a->end, hidden ? ' ' : fm_close_delim());
 }
 
 void draw_field(fm_form *form, int f, WINDOW *win) {
@@ -527,7 +513,7 @@ int edit_field(fm_form *form, int f, bool last) {
     case FM_DIRECTORY: {
         char saved[fkey_count][fkey_width + 1];
         fkey_save(saved);
-        fkey_set_label_quiet(3, msg5(26));
+        fkey_set_label_quiet(3, msg_text(26, SECTION_GENERAL));
         if (fl.type == FM_FILE || fl.type == FM_DIRECTORY)
             fm_set_file_mode(fl.type == FM_FILE ? 2 : 0);
         key = edit_text(form, f, last, nullptr, default_chooser(fl));
@@ -660,7 +646,7 @@ int fm_run(fm_form *form, WINDOW *win, WINDOW *desc) {
         ap_cursor_off();
     char saved[fkey_count][fkey_width + 1];
     fkey_save(saved);
-    fkey_set_label(8, msg5(34));
+    fkey_set_label(8, msg_text(34, SECTION_GENERAL));
     int key = form_loop(form);
     fkey_restore(saved);
     fkey_refresh();
@@ -940,6 +926,10 @@ int fm_free_rows_below(const fm_form *form, int field) {
     }
     return form->nrows - a->row;
 }
+
+// Every area's text with its NUL, at the longest any area can be, must stay
+// addressable by the 16-bit offsets of a saved set of values.
+static_assert(static_cast<long>(FM_MAX_AREAS) * (std::max(FM_LIST_TEXT, FM_MAX_TEXT) + 1) <= INT16_MAX);
 
 int fm_save_values(const fm_form *form, fm_values *values) {
     size_t total = 0;

@@ -401,6 +401,16 @@ fm_form *fm_load(FILE *fp, const char *name) {
     return form.release();
 }
 
+char fm_open_delim() {
+    load_delimiters();
+    return g_open;
+}
+
+char fm_close_delim() {
+    load_delimiters();
+    return g_close;
+}
+
 void fm_free(fm_form *form) {
     delete form;
 }

@@ -133,6 +133,12 @@ fm_form *fm_load(FILE *fp, const char *name);
 void fm_read(fm_form *form, FILE *fp, const char *name);
 void fm_free(fm_form *form);
 
+// The characters that open and close an area, taken once from the message
+// strings ('[' and ']' when they give none): the reader finds areas by them
+// and the form engine draws them.
+char fm_open_delim();
+char fm_close_delim();
+
 // The same without ending the program when the form is missing or its name
 // too long: *result (when given) says which; a fault inside a found form is
 // still fatal.  fm_try_load returns null unless the form was read.

@@ -408,6 +408,7 @@ namespace {
 constexpr int HELP_IDLE = 0;
 constexpr int HELP_POPUP = 1;
 constexpr int HELP_FULL = 2;
+constexpr int SECTION_HELP = 4;
 int help_state = HELP_IDLE;
 
 // Help screen messages (section 4 of the framework's messages).
@@ -421,11 +422,6 @@ constexpr int MSG_FOUND_TITLE = 6;
 constexpr int MSG_ON_HELP_ALREADY = 7;
 constexpr int MSG_MORE_HELP = 8;
 constexpr int MSG_NO_MORE = 10;
-
-const char *help_msg(int n) {
-    const char *m = msg_get(n, 4);
-    return m ? m : "";
-}
 
 // The full help screen's text: the pager slot and the topic it shows.
 int text_slot = -1;
@@ -475,7 +471,7 @@ void prompt_line(const char *text) {
 }
 
 void message_beep(int n) {
-    prompt_line(help_msg(n));
+    prompt_line(msg_text(n, SECTION_HELP));
     beep();
 }
 
@@ -566,7 +562,7 @@ int show_popup(const hp_topic &t) {
     pg_set_indent(slot, 1);
     pg_key(slot, FK_HOME, 1);
     if (pg_at_end(slot))
-        pp_bottom_title(win, help_msg(MSG_MORE_HELP), pp_right);
+        pp_bottom_title(win, msg_text(MSG_MORE_HELP, SECTION_HELP), pp_right);
     pp_refresh(win);
     int key = read_popup_key(win);
     pg_close(slot);
@@ -628,7 +624,7 @@ void offer_topics(const std::vector<int> &topics, int title_msg) {
         hp_push_topic(topics[0]);
         show_current();
     } else if (!topics.empty()) {
-        choose_topics(topics, help_msg(title_msg));
+        choose_topics(topics, msg_text(title_msg, SECTION_HELP));
     }
 }
 
@@ -674,7 +670,7 @@ bool index_choose(int group, hp_index_entry *out) {
     items.push_back(nullptr);
     bool one_column = long_title || entries.size() <= 13;
     pp_erase(index_win);
-    std::string t = std::string(" ") + help_msg(MSG_INDEX_TITLE) + " ";
+    std::string t = std::string(" ") + msg_text(MSG_INDEX_TITLE, SECTION_HELP) + " ";
     pp_redraw_border(index_win);
     pp_title(index_win, t.c_str(), pp_centre);
     list_state *ls = list_new(items.data(), one_column ? 70 : 33, index_win);
@@ -729,7 +725,7 @@ pat_pattern *read_pattern() {
     char buf[SEARCH_PATTERN_MAX + 1] = "";
     for (;;) {
         el_state st;
-        el_init(&st, hw.menu, buf, sizeof buf, buf, help_msg(MSG_SEARCH_PROMPT), -1, 1);
+        el_init(&st, hw.menu, buf, sizeof buf, buf, msg_text(MSG_SEARCH_PROMPT, SECTION_HELP), -1, 1);
         el_set_term_test(&st, pattern_term);
         int key = el_run(&st);
         el_release(&st);
@@ -895,7 +891,7 @@ void run_full_screen(hp_topic t, int n) {
     shown_number = n;
     draw_topic_title(t.title);
     open_text(t);
-    const char *hint = help_msg(MSG_MORE_HELP);
+    const char *hint = msg_text(MSG_MORE_HELP, SECTION_HELP);
     prompt_line(*hint ? hint + 1 : hint);
     menu_set_table(help_menu, help_action_table);
     if (!hp_allow_shell)

@@ -21,12 +21,12 @@ constexpr std::size_t path_entry_limit = 244;
 bool built = false;
 std::string built_path;
 
+} // namespace
+
 std::string env_or(const char *name, const char *dflt) {
     const char *v = std::getenv(name);
     return v ? v : (dflt ? dflt : "");
 }
-
-} // namespace
 
 std::string lib_dir() {
     return env_or(lib_env.c_str(), "/usr/lib/brenk");

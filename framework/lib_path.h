@@ -6,6 +6,10 @@
 #include <cstdio>
 #include <string>
 
+// The value of the environment variable `name`, or `dflt` ("" for null)
+// when it is not set.
+std::string env_or(const char *name, const char *dflt);
+
 // The library directory: QVLIB, default "/usr/lib/brenk".
 std::string lib_dir();
 // The user search directories: QVPATH, default the value of HOME.

@@ -34,11 +34,6 @@ int g_overwrite = 0; // the mode the next editor starts in
 int g_multiline = 0; // the multi-line editor is running
 WINDOW *g_indicator = nullptr;
 
-const char *general(int n) {
-    const char *m = msg_get(n, SECTION_GENERAL);
-    return m ? m : "";
-}
-
 int text_len(const el_state *st) {
     return static_cast<int>(std::strlen(st->buf));
 }
@@ -79,7 +74,7 @@ void draw_indicator(bool overwrite) {
     wmove(w, 0, 0);
     if (overwrite) {
         char text[4] = "   ";
-        std::strncpy(text, general(MSG_OVERWRITE), 3);
+        std::strncpy(text, msg_text(MSG_OVERWRITE, SECTION_GENERAL), 3);
         for (int i = 0; i < 3; ++i)
             if (text[i] == '\0')
                 text[i] = ' ';
@@ -500,10 +495,11 @@ int el_run(el_state *st) {
             fkey_set_label(4, "");
             fkey_set_label(6, "");
         } else {
-            fkey_set_label(4, general(terminates(st, KEY_SPELL) ? MSG_LABEL_ACTION : MSG_LABEL_SPELL));
-            fkey_set_label(6, general(MSG_LABEL_6));
+            fkey_set_label(
+                4, msg_text(terminates(st, KEY_SPELL) ? MSG_LABEL_ACTION : MSG_LABEL_SPELL, SECTION_GENERAL));
+            fkey_set_label(6, msg_text(MSG_LABEL_6, SECTION_GENERAL));
         }
-        fkey_set_label(8, general(MSG_LABEL_8));
+        fkey_set_label(8, msg_text(MSG_LABEL_8, SECTION_GENERAL));
         fkey_refresh();
     }
 

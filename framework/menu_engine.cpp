@@ -39,10 +39,6 @@ const menu_def &cur_menu(const menu_state *st) {
     return menu_of(st, st->current);
 }
 
-void beep_key() {
-    beep();
-}
-
 // A broken invariant of the engine: the terminal is given back first.
 [[noreturn]] void internal_error(const char *condition, const char *source) {
     ap_end_clear();
@@ -67,9 +63,9 @@ std::string item_label(const menu_state *st, const menu_def &d, int i) {
     return s;
 }
 
-// Calls action n with arg; false (and nothing called) when n is not an entry
-// of the bound table.  The table is ended by a null entry; it is only read up
-// to n, so a table without the end mark is safe for the numbers it has.
+// Whether action n is an entry of the bound table, checked before every
+// call.  The table is ended by a null entry; it is only read up to n, so a
+// table without the end mark is safe for the numbers it has.
 bool valid_action(const menu_state *st, int n) {
     if (n < 0 || !st->table)
         return false;
@@ -212,7 +208,7 @@ bool push_level(menu_state *st) {
     if (sub <= 0)
         return false;
     if (st->depth >= MENU_MAX_LEVELS) {
-        beep_key(); // only a file that the compiler would refuse gets here
+        beep(); // only a file that the compiler would refuse gets here
         return false;
     }
     if (st->depth == 1 && menu_option.top_callback)
@@ -360,7 +356,7 @@ bool choose(menu_state *st, int *result) {
     if (action == MENU_NO_ACTION && !has_sub)
         return false; // enters nothing: nothing changes
     if (action != MENU_NO_ACTION && !valid_action(st, action)) {
-        beep_key();
+        beep();
         return false;
     }
     key_path_push(st, item);
@@ -401,7 +397,7 @@ void pass_key(menu_state *st, int key) {
     else if (st->current->hook >= 0 && valid_action(st, st->current->hook))
         handled = call_action(st, st->current->hook, key);
     if (!handled)
-        beep_key();
+        beep();
 }
 
 // The item whose hot key is `key`, or -1.
@@ -484,7 +480,7 @@ int menu_run(menu_state *st) {
         if (key == FK_MOUSE_CLICK) {
             int it = item_at(st, mouse_col);
             if (it < 0) {
-                beep_key();
+                beep();
                 continue;
             }
             key = cur_menu(st).hotkey[it];
@@ -495,7 +491,7 @@ int menu_run(menu_state *st) {
             continue;
         }
         if (key == '!') {
-            beep_key();
+            beep();
             continue;
         }
         if (menu_option.quick_exit && st->depth == 1 && (key == 'X' || key == 'x')) {

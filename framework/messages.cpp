@@ -115,11 +115,17 @@ const char *msg_get(int n, int section) {
     long sections = std::strtol(msg_lines[0], nullptr, 10);
     if (section >= sections || section >= msg_lines_count || !all_digits(msg_lines[section]))
         return nullptr;
+    // A start past the file (however many digits it has) is refused before
+    // the sum, which could otherwise overflow.
     long start = std::strtol(msg_lines[section], nullptr, 10);
-    long line = start + n;
-    if (line < 0 || line >= msg_lines_count)
+    if (start >= msg_lines_count || n >= msg_lines_count - start)
         return nullptr;
-    return msg_lines[line];
+    return msg_lines[start + n];
+}
+
+const char *msg_text(int n, int section) {
+    const char *m = msg_get(n, section);
+    return m ? m : "";
 }
 
 int msg_load(const char *path) {

@@ -14,6 +14,9 @@ void msg_lib_open();
 // Message n of section s, or null when the line lies outside the file (or
 // the section is not in its header).
 const char *msg_get(int n, int section);
+// The same, but "" where msg_get gives null: for texts that are shown as
+// they are, where a missing line shows nothing.
+const char *msg_text(int n, int section);
 
 // Loads `path` as the message file, once: a later call does nothing and
 // returns 1.  0 when the file cannot be read; a wrong version is fatal.

@@ -2,8 +2,9 @@
 // entry per shown line, its attribute line included), so a long file opens at
 // once and is read only as far as it is shown or searched.  Every redraw puts
 // the wanted lines into the window and lets curses send only the changes
-// (with line insertion when the slot allows it).  Files are opened without
-// blocking and checked to be regular before anything is read.
+// (with line insertion when the slot allows it); the lines on view are kept,
+// so a key reads from the file only what comes newly into view.  Files are
+// opened without blocking and checked to be regular before anything is read.
 #include "framework/pager.h"
 
 #include "framework/search_prompt.h"
@@ -26,12 +27,16 @@
 #include <cctype>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace {
 
 constexpr int max_hits = 20;
 constexpr int pattern_max = 80;
+// Lines of a file kept once read, so that a key which only moves sideways,
+// redraws or scrolls by a line reads nothing or one line from the file.
+constexpr size_t line_cache_max = 256;
 
 struct text_line {
     std::string text;
@@ -51,11 +56,12 @@ struct pg_slot {
     bool scroll_bar = false;
     bool stop_at_end = false;
     int hit = 0, hit_index = 0;
-    std::vector<std::pair<int, int>> hits; // start and length in the hit line
-    std::vector<long> offsets;             // file offset of each line read so far
-    int count = -1;                        // lines, once the end has been seen
-    int first = 1;                         // first line shown
-    int pending_count = 0;                 // digits typed before a key
+    std::vector<std::pair<int, int>> hits;    // start and length in the hit line
+    std::vector<long> offsets;                // file offset of each line read so far
+    std::unordered_map<int, text_line> cache; // file lines read, by number
+    int count = -1;                           // lines, once the end has been seen
+    int first = 1;                            // first line shown
+    int pending_count = 0;                    // digits typed before a key
 };
 
 pg_slot slots[pg_slots];
@@ -169,8 +175,17 @@ bool get_line(pg_slot &s, int n, text_line &tl) {
     }
     if (!index_to(s, n))
         return false;
+    if (auto it = s.cache.find(n); it != s.cache.end()) {
+        tl = it->second;
+        return true;
+    }
     std::fseek(s.fp, s.offsets[static_cast<size_t>(n - 1)], SEEK_SET);
-    return read_text_line(s, tl);
+    if (!read_text_line(s, tl))
+        return false;
+    if (s.cache.size() >= line_cache_max)
+        s.cache.clear();
+    s.cache.emplace(n, tl);
+    return true;
 }
 
 struct cell {

@@ -10,12 +10,10 @@
 #include "framework/messages.h"
 #include "framework/screen_dump.h"
 #include "framework/snapshot.h"
+#include "framework/user_file.h"
 #include "framework/windows.h"
 
 #include <curses.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdlib>
 
@@ -27,22 +25,7 @@ bool busy = false; // print screen pressed inside its own pop-up
 } // namespace
 
 FILE *print_screen_open(const char *path, bool append) {
-    if (!path || !*path)
-        return nullptr;
-    int flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | (append ? O_APPEND : 0);
-    int fd = open(path, flags, 0666);
-    if (fd < 0)
-        return nullptr;
-    struct stat st;
-    if (fstat(fd, &st) < 0 || !S_ISREG(st.st_mode) || (!append && ftruncate(fd, 0) < 0)) {
-        close(fd);
-        return nullptr;
-    }
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    FILE *fp = fdopen(fd, append ? "a" : "w");
-    if (!fp)
-        close(fd);
-    return fp;
+    return user_file_open(path, append, 0666);
 }
 
 void print_screen() {

@@ -8,6 +8,7 @@
 
 #include <sys/stat.h>
 
+#include <climits>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -69,7 +70,8 @@ int prompts_load(FILE *fp) {
     long size = -1;
     if (fstat(fileno(fp), &st) == 0 && S_ISREG(st.st_mode))
         size = static_cast<long>(st.st_size);
-    if (size < 1) {
+    // The offsets are ints: a file they cannot address is no prompt file.
+    if (size < 1 || size > INT_MAX) {
         std::fclose(fp);
         return 0;
     }

@@ -6,6 +6,7 @@
 #include "framework/soft_labels.h"
 
 #include "framework/messages.h"
+#include "framework/term_input.h"
 
 #include <curses.h>
 #include <term.h>
@@ -34,10 +35,8 @@ struct label_caps {
 } caps;
 
 std::string cap_str(const char *name) {
-    char *s = tigetstr(name);
-    if (!s || s == reinterpret_cast<char *>(-1))
-        return "";
-    return s;
+    const char *s = term_string(name);
+    return s ? s : "";
 }
 
 int out_char(int c) {

@@ -53,7 +53,7 @@ void push(std::vector<char *> &v, char *s) {
     try {
         v.push_back(s);
     } catch (const std::bad_alloc &) {
-        fw_fatal("Memory Error: alloc()");
+        fw_no_memory();
     }
 }
 

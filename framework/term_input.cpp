@@ -282,15 +282,6 @@ const key_cap key_caps[] = {
     {"kund", KEY_UNDO},      {"kmous", KEY_MOUSE},
 };
 
-const char *term_string(const char *cap) {
-    if (!cur_term)
-        return nullptr;
-    char *s = tigetstr(const_cast<char *>(cap));
-    if (!s || s == reinterpret_cast<char *>(-1) || !*s)
-        return nullptr;
-    return s;
-}
-
 void term_add(const char *s, int code) {
     size_t len = std::strlen(s);
     term_node *n = &term_root;
@@ -507,6 +498,15 @@ int report_number(int end, int &broke) {
 }
 
 } // namespace
+
+const char *term_string(const char *cap) {
+    if (!cur_term)
+        return nullptr;
+    char *s = tigetstr(const_cast<char *>(cap));
+    if (!s || s == reinterpret_cast<char *>(-1) || !*s)
+        return nullptr;
+    return s;
+}
 
 key_read_hooks key_get_hooks() {
     return hooks;

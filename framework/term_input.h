@@ -46,6 +46,9 @@ void ap_keypad_end();
 void key_transmit(int on);
 // Writes a control sequence to the terminal at once.
 void term_send(const char *seq);
+// The terminal's string capability `cap`; null when no terminal is set up
+// or the description has no such string, or an empty one.
+const char *term_string(const char *cap);
 
 // Replace one entry of key_code_table: 1, or 0 with error 11 outside 257-409.
 int set_key_code(int curses_code, int fw_code);

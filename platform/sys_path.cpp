@@ -1,3 +1,6 @@
+// The host root and the re-rooting of host paths.  The root is read once; a
+// PLATFORM_ROOT that is not an existing directory named by an absolute path
+// ends the program at once rather than letting it touch the real host.
 #include "platform/sys_path.h"
 
 #include <sys/stat.h>

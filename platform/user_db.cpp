@@ -1,3 +1,6 @@
+// Parsers and readers of the passwd and group files.  A malformed line is
+// skipped and reported with its line number; a look-up by id or name stops at
+// the first entry that matches.
 #include "platform/user_db.h"
 
 #include "platform/sys_path.h"

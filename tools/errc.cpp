@@ -5,6 +5,7 @@
 // "#" are skipped.  Every error is refused that the reader could not hand back
 // whole: texts over 79 characters, duplicate numbers, offsets past 16 bits.
 #include "framework/err_format.h"
+#include "tools/output_file.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -114,15 +115,7 @@ int main(int argc, char **argv) {
         out.push_back(0);
     }
 
-    std::string tmp = std::string(argv[2]) + ".tmp";
-    std::FILE *f = std::fopen(tmp.c_str(), "wb");
-    if (!f)
-        fail(tmp, std::strerror(errno));
-    bool ok = std::fwrite(out.data(), 1, out.size(), f) == out.size();
-    ok = (std::fclose(f) == 0) && ok;
-    if (!ok || std::rename(tmp.c_str(), argv[2]) != 0) {
-        std::remove(tmp.c_str());
-        fail(argv[2], "cannot write the output");
-    }
+    if (!write_output_file(argv[2], std::string(out.begin(), out.end())))
+        fail(argv[2], std::string("cannot write the output: ") + std::strerror(errno));
     return 0;
 }

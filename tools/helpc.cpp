@@ -32,10 +32,9 @@
 #include <string>
 #include <vector>
 
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "framework/help_format.h"
+#include "tools/output_file.h"
 
 namespace {
 
@@ -342,29 +341,11 @@ bool compiler::write(const std::string &out) {
     unsigned char hdr[HP_HEADER_SIZE];
     hp_encode_header(last, hdr);
 
-    std::string tmp = out + ".tmpXXXXXX";
-    std::vector<char> name(tmp.begin(), tmp.end());
-    name.push_back('\0');
-    int fd = mkstemp(name.data());
-    if (fd < 0) {
+    std::string image(reinterpret_cast<const char *>(hdr), sizeof hdr);
+    image.append(records.begin(), records.end());
+    image += texts;
+    if (!write_output_file(out, image)) {
         errors.push_back(out + ": " + std::strerror(errno));
-        return false;
-    }
-    std::FILE *fp = fdopen(fd, "wb");
-    bool ok = fp && std::fwrite(hdr, 1, sizeof hdr, fp) == sizeof hdr &&
-              std::fwrite(records.data(), 1, records.size(), fp) == records.size() &&
-              std::fwrite(texts.data(), 1, texts.size(), fp) == texts.size();
-    if (fp) {
-        ok = std::fflush(fp) == 0 && ok;
-        ok = std::fclose(fp) == 0 && ok;
-    } else {
-        close(fd);
-    }
-    if (ok && chmod(name.data(), 0644) != 0)
-        ok = false;
-    if (!ok || std::rename(name.data(), out.c_str()) != 0) {
-        errors.push_back(out + ": " + std::strerror(errno));
-        std::remove(name.data());
         return false;
     }
     return true;

@@ -32,7 +32,6 @@
 // submenu, and no chain of submenus may be deeper than the engine's 20 levels
 // (or lead back to a menu on the way).  Pool strings are numbered in the
 // order: each menu's line, then its items' descriptions, menu by menu.
-#include <sys/stat.h>
 
 #include <cctype>
 #include <cerrno>
@@ -46,6 +45,7 @@
 #include <vector>
 
 #include "framework/menu_format.h"
+#include "tools/output_file.h"
 
 namespace {
 
@@ -378,30 +378,6 @@ std::string compiler::image() const {
     return out + pool;
 }
 
-bool write_file(const std::string &path, const std::string &data) {
-    size_t slash = path.rfind('/');
-    std::string dir = slash == std::string::npos ? "." : path.substr(0, slash);
-    std::string tmp = dir + "/.menucXXXXXX";
-    std::vector<char> name(tmp.begin(), tmp.end());
-    name.push_back('\0');
-    int fd = mkstemp(name.data());
-    if (fd < 0)
-        return false;
-    bool ok = ::write(fd, data.data(), data.size()) == static_cast<ssize_t>(data.size());
-    ok = (::fsync(fd) == 0) && ok;
-    ok = (::close(fd) == 0) && ok;
-    if (ok) {
-        ::chmod(name.data(), 0644);
-        ok = std::rename(name.data(), path.c_str()) == 0;
-    }
-    if (!ok) {
-        int e = errno;
-        ::unlink(name.data());
-        errno = e;
-    }
-    return ok;
-}
-
 } // namespace
 
 int main(int argc, char **argv) {
@@ -421,7 +397,7 @@ int main(int argc, char **argv) {
         ::unlink(argv[2]); // never leave a stale file that looks up to date
         return 1;
     }
-    if (!write_file(argv[2], c.image())) {
+    if (!write_output_file(argv[2], c.image())) {
         std::fprintf(stderr, "menuc: cannot write %s: %s\n", argv[2], std::strerror(errno));
         return 1;
     }
