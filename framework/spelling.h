@@ -20,14 +20,14 @@ constexpr int spell_max_suggestions = 8;
 
 // One check: the unknown word's suggestions and what shows them.
 struct spell_record {
-    int count = 0;                    // suggestions, 0 to spell_max_suggestions
-    int longest = 0;                  // length of the longest suggestion
-    WINDOW *popup = nullptr;          // the framed pop-up (inner window)
-    list_state *list = nullptr;       // the list of suggestions in it
-    el_state *editor = nullptr;       // the line editor being checked
-    ed_state *multi = nullptr;        // the multi-line editor (null for key 284)
-    std::vector<std::string> words;   // the suggestion texts
-    std::vector<char *> items;        // null-ended pointers into `words` for the list
+    int count = 0;                  // suggestions, 0 to spell_max_suggestions
+    int longest = 0;                // length of the longest suggestion
+    WINDOW *popup = nullptr;        // the framed pop-up (inner window)
+    list_state *list = nullptr;     // the list of suggestions in it
+    el_state *editor = nullptr;     // the line editor being checked
+    ed_state *multi = nullptr;      // the multi-line editor (null for key 284)
+    std::vector<std::string> words; // the suggestion texts
+    std::vector<char *> items;      // null-ended pointers into `words` for the list
 };
 
 // The handler of key 284: checks the word at the editor's cursor and lets the
