@@ -1,0 +1,300 @@
+// The multi-line editor driven through a real terminal: tables of key
+// scripts with the file each leaves behind (typing and wrapping, motions
+// across lines, deleting, joining and filling, the format menu), then
+// scrolling a text longer than the window, the search, and reading back an
+// untouched file byte for byte.
+#include "tests/support/sandbox.h"
+#include "tests/support/terminal.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace testsupport;
+
+namespace {
+
+const std::string demo = std::string(TESVAN_TEST_PROGRAMS) + "/mledit_demo";
+
+void send_script(Terminal &t, const std::vector<std::string> &keys) {
+    for (const std::string &k : keys) {
+        if (k.size() > 2 && k.front() == '<' && k.back() == '>')
+            t.send_key(k.substr(1, k.size() - 2));
+        else
+            t.send(k);
+    }
+}
+
+struct editor_run {
+    Sandbox sb;
+    std::string file;
+    std::unique_ptr<Terminal> term;
+
+    editor_run(const std::string &content, const std::vector<std::string> &args = {}) {
+        file = sb.write_file("text", content);
+        launch_options o;
+        o.argv = {demo};
+        o.argv.insert(o.argv.end(), args.begin(), args.end());
+        o.argv.push_back(file);
+        o.env = sb.env();
+        term = std::make_unique<Terminal>(o);
+        term->wait_for_text("mledit demo");
+    }
+
+    // Ends the editor with `key` and returns its report.
+    std::string finish(const std::string &key = "F10") {
+        term->send_key(key);
+        EXPECT_EQ(term->wait_exit_code(), 0);
+        std::string err = term->stderr_text();
+        expect_no_sanitizer_report(err);
+        return err;
+    }
+};
+
+struct script_case {
+    const char *what;
+    std::string content;
+    std::vector<std::string> args;
+    std::vector<std::string> keys;
+    std::string want;
+};
+
+void run_cases(const std::vector<script_case> &cases) {
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        editor_run run(c.content, c.args);
+        send_script(*run.term, c.keys);
+        EXPECT_EQ(run.finish(), "key=272\nwrite=0\n");
+        EXPECT_EQ(run.sb.read_file(run.file), c.want);
+    }
+}
+
+const std::string sample = "one two\nthree\n\nfour five\n";
+
+} // namespace
+
+TEST(MultiLineEditor, TypingAndWrapping) {
+    run_cases({
+        {"words move to the next line at the margin",
+         "",
+         {"-m", "20"},
+         {"the quick brown fox jumps over the lazy dog"},
+         "the quick brown fox\njumps over the lazy\ndog\n"},
+        {"a word longer than the margin breaks at the margin",
+         "",
+         {"-m", "10"},
+         {"abcdefghijklmno"},
+         "abcdefghij\nklmno\n"},
+        {"the margin starts at the window width minus one",
+         "",
+         {"-c", "12"},
+         {"aaaa bbbb cccc"},
+         "aaaa bbbb\ncccc\n"},
+        {"typing into the middle of a line", "abc\n", {}, {"<Right>", "X"}, "aXbc\n"},
+        {"return splits the line at the cursor",
+         sample,
+         {},
+         {"\x0e", "<Return>"},
+         "one \ntwo\nthree\n\nfour five\n"},
+        {"the margin set from the format menu",
+         "",
+         {},
+         {"<F9>", "<Down>", "<Down>", "<Return>", "10", "<Return>", "abc def ghi jkl"},
+         "abc def\nghi jkl\n"},
+    });
+}
+
+TEST(MultiLineEditor, MotionsAcrossLines) {
+    run_cases({
+        {"down keeps the column", sample, {}, {"<Right>", "<Down>", "X"}, "one two\ntXhree\n\nfour five\n"},
+        {"right at a line's end goes to the next line",
+         sample,
+         {},
+         {"<End>", "<Right>", "X"},
+         "one two\nXthree\n\nfour five\n"},
+        {"left at a line's start goes to the end of the one before",
+         sample,
+         {},
+         {"<Down>", "<Left>", "X"},
+         "one twoX\nthree\n\nfour five\n"},
+        {"word right across line ends and a blank line",
+         sample,
+         {},
+         {"\x0e", "\x0e", "\x0e", "X"},
+         "one two\nthree\n\nXfour five\n"},
+        {"word left across a blank line",
+         sample,
+         {},
+         {"\x07", "<Down>", "\x10", "X"},
+         "one two\nXthree\n\nfour five\n"},
+        {"prefix and return: the next paragraph",
+         sample,
+         {},
+         {"\x07", "<Return>", "X"},
+         "one two\nthree\n\nXfour five\n"},
+        {"prefix and backspace: the paragraph's start",
+         sample,
+         {},
+         {"<Down>", "\x07", "<Backspace>", "X"},
+         "Xone two\nthree\n\nfour five\n"},
+        {"prefix and backspace at a paragraph's start: the one before",
+         sample,
+         {},
+         {"\x07", "<Down>", "\x07", "<Backspace>", "X"},
+         "Xone two\nthree\n\nfour five\n"},
+        {"down at the last line stays", "a\nb\n", {}, {"<Down>", "<Down>", "<Down>", "X"}, "a\nXb\n"},
+    });
+}
+
+TEST(MultiLineEditor, DeletingJoiningAndFilling) {
+    run_cases({
+        {"delete a line", sample, {}, {"\x19"}, "three\n\nfour five\n"},
+        {"undelete puts the newest deleted line back above",
+         sample,
+         {},
+         {"\x19", "\x19", "<F8>"},
+         "three\n\nfour five\n"},
+        {"the ring keeps the last ten",
+         "1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n11\n12\n",
+         {},
+         {"\x19\x19\x19\x19\x19\x19\x19\x19\x19\x19\x19\x19", "<F8>", "<F8>", "<F8>", "<F8>", "<F8>", "<F8>",
+          "<F8>", "<F8>", "<F8>", "<F8>", "<F8>", "<F8>"},
+         "3\n4\n5\n6\n7\n8\n9\n10\n11\n12\n\n"},
+        {"insert an empty line above",
+         sample,
+         {},
+         {"<Down>", "\x0f", "X"},
+         "one two\nX\nthree\n\nfour five\n"},
+        {"join with the next line from the format menu",
+         sample,
+         {},
+         {"<F9>", "<Down>", "<Return>"},
+         "one two three\n\nfour five\n"},
+        {"delete a line from the format menu",
+         sample,
+         {},
+         {"<F9>", "<Down>", "<Down>", "<Down>", "<Return>"},
+         "three\n\nfour five\n"},
+        {"a joined line longer than the margin is split again",
+         "aaaa\nbbbbbb cc\n",
+         {"-m", "10"},
+         {"<F9>", "<Down>", "<Return>"},
+         "aaaa\nbbbbbb cc\n"},
+        {"fill a paragraph at the margin",
+         "aa bb cc dd ee ff\ngg\n\nrest\n",
+         {"-m", "10"},
+         {"<Down>", "<F9>", "<Return>"},
+         "aa bb cc\ndd ee ff\ngg\n\nrest\n"},
+        {"fill joins short lines", "a\nb\nc\n", {"-m", "10"}, {"<F9>", "<Return>"}, "a b c\n"},
+    });
+}
+
+TEST(MultiLineEditor, FormatMenuShowsItsItems) {
+    editor_run run(sample);
+    Terminal &t = *run.term;
+    t.send_key("F9");
+    ASSERT_TRUE(t.wait_for_text("Undelete line"));
+    for (const char *item :
+         {"Format", "Fill paragraph", "Join with next line", "Set margin", "Delete line", "Undelete line"})
+        EXPECT_NE(t.screen_text().find(item), std::string::npos) << item;
+    t.send_key("Escape");
+    ASSERT_TRUE(t.wait_for_gone("Fill paragraph"));
+    // Cancelling the menu changed nothing and the text is drawn again.
+    ASSERT_TRUE(t.wait_for_row(2, "one two"));
+    EXPECT_EQ(run.finish(), "key=272\nwrite=0\n");
+    EXPECT_EQ(run.sb.read_file(run.file), sample);
+}
+
+TEST(MultiLineEditor, ScrollsATextLongerThanTheWindow) {
+    std::string content;
+    for (int i = 1; i <= 30; ++i)
+        content += "line " + std::to_string(i) + "\n";
+    editor_run run(content, {"-r", "10"});
+    Terminal &t = *run.term;
+    ASSERT_TRUE(t.wait_for_row(11, "line 10"));
+    t.send_key("PgDn");
+    ASSERT_TRUE(t.wait_until([&] { return t.row_text(2) == "line 11" && t.row_text(11) == "line 20"; },
+                             "the second page"));
+    t.send("\x07");
+    t.send_key("Down");
+    ASSERT_TRUE(t.wait_until(
+        [&] { return t.row_text(2) == "line 21" && t.row_text(11) == "line 30" && t.cursor_row() == 11; },
+        "the last page, the cursor on its last line"));
+    // Up from the window's first row scrolls by one line.
+    for (int i = 0; i < 10; ++i)
+        t.send_key("Up");
+    ASSERT_TRUE(t.wait_until(
+        [&] { return t.row_text(2) == "line 20" && t.row_text(11) == "line 29" && t.cursor_row() == 2; },
+        "scrolled back by one line"));
+    t.send("X");
+    EXPECT_EQ(run.finish(), "key=272\nwrite=0\n");
+    EXPECT_NE(run.sb.read_file(run.file).find("\nXline 20\nline 21\n"), std::string::npos);
+}
+
+TEST(MultiLineEditor, SearchFindsForwardAndWrapsAround) {
+    editor_run run("alpha\nbeta gamma\ndelta\n");
+    Terminal &t = *run.term;
+    t.send_key("Down");
+    t.send_key("F5");
+    ASSERT_TRUE(t.wait_for_text("Search"));
+    t.send("alp");
+    t.send_key("Return");
+    ASSERT_TRUE(t.wait_for_gone("Search"));
+    t.send("X");
+    // Forward from the second line, round past the end to the first.
+    ASSERT_TRUE(t.wait_for_row(2, "Xalpha"));
+    t.send_key("F5");
+    ASSERT_TRUE(t.wait_for_text("Search"));
+    t.send_key("Backspace");
+    t.send_key("Backspace");
+    t.send_key("Backspace");
+    t.send("nomatch");
+    t.send_key("Return");
+    ASSERT_TRUE(t.wait_for_gone("Search"));
+    t.send("Y");
+    EXPECT_EQ(run.finish(), "key=272\nwrite=0\n");
+    EXPECT_EQ(run.sb.read_file(run.file), "XYalpha\nbeta gamma\ndelta\n");
+}
+
+TEST(MultiLineEditor, ReadingBackKeepsAnUntouchedFileWhole) {
+    // A line longer than an editor line, control characters and a tab come
+    // back byte for byte; an edit elsewhere does not disturb them.
+    std::string long_line(300, 'x');
+    std::string content = "a\tb\x01"
+                          "c\r\n" +
+                          long_line + "\nlast";
+    editor_run run(content);
+    Terminal &t = *run.term;
+    ASSERT_TRUE(t.wait_for_row(2, "a       b?c"));
+    t.send("\x07");
+    t.send_key("Down");
+    t.send("Z");
+    EXPECT_EQ(run.finish(), "key=272\nwrite=0\n");
+    EXPECT_EQ(run.sb.read_file(run.file), "a\tb\x01"
+                                          "c\r\n" +
+                                              long_line + "\nZlast\n");
+}
+
+TEST(MultiLineEditor, CancelLeavesTheFileAlone) {
+    editor_run run(sample);
+    run.term->send("typed");
+    EXPECT_EQ(run.finish("Escape"), "key=354\nwrite=0\n");
+    EXPECT_EQ(run.sb.read_file(run.file), sample);
+}
+
+TEST(MultiLineEditor, MissingFileGivesOneEmptyLine) {
+    Sandbox sb;
+    std::string file = sb.base() + "/new.txt";
+    launch_options o;
+    o.argv = {demo, file};
+    o.env = sb.env();
+    Terminal t(o);
+    ASSERT_TRUE(t.wait_for_text("mledit demo"));
+    t.send("hello");
+    t.send_key("F10");
+    EXPECT_EQ(t.wait_exit_code(), 0);
+    expect_no_sanitizer_report(t.stderr_text());
+    EXPECT_EQ(sb.read_file(file), "hello\n");
+}
