@@ -13,6 +13,7 @@
 #include "framework/lib_path.h"
 #include "framework/line_editor.h"
 #include "framework/messages.h"
+#include "framework/multiline_editor.h"
 #include "framework/patterns.h"
 #include "framework/print_pipes.h"
 #include "framework/select_list.h"
@@ -58,6 +59,7 @@ int g_state = 0; // 0 not started, the process id, -1 unavailable
 int g_to = -1;   // requests
 int g_from = -1; // answers
 int g_busy = 0;
+WINDOW *g_row1 = nullptr;         // progress line of the whole-text check
 WINDOW *g_row2 = nullptr;         // the typed word or replacement
 WINDOW *g_prompt = nullptr;       // the check's own prompt line on row 0
 WINDOW *g_prompt_under = nullptr; // what the prompt line covers while shown
@@ -608,6 +610,85 @@ int spell_word_at_cursor(el_state *editor) {
     return 1;
 }
 
+int spell_check_text(ed_state *editor) {
+    if (!editor || g_busy)
+        return -1;
+    if (!running()) {
+        if (g_state == -1)
+            report_unavailable();
+        return -1;
+    }
+    busy_guard busy;
+    label_guard labels;
+    WINDOW *progress = line_window(g_row1, 1);
+    WINDOW *under = scr_save();
+    if (progress) {
+        werase(progress);
+        mvwaddnstr(progress, 0, 0, text_of(MSG_CHECKING, SECTION_SPELL), COLS - 1);
+        wrefresh(progress);
+    }
+    int line = 0, col = 0;
+    ed_get_cursor(editor, &line, &col);
+    int count = ed_line_count(editor);
+    for (int n = line; n < count; ++n) {
+        std::string text = ed_line_text(editor, n);
+        int i = n == line ? std::min(col, static_cast<int>(text.size())) : 0;
+        int len = static_cast<int>(text.size());
+        // A cursor inside a word checks that word whole.
+        while (i > 0 && i < len && is_word(static_cast<unsigned char>(text[i])) &&
+               is_word(static_cast<unsigned char>(text[i - 1])))
+            --i;
+        while (i < len) {
+            if (!is_word(static_cast<unsigned char>(text[i]))) {
+                ++i;
+                continue;
+            }
+            int start = i;
+            while (i < len && is_word(static_cast<unsigned char>(text[i])))
+                ++i;
+            if (std::isdigit(static_cast<unsigned char>(text[start])))
+                continue;
+            std::string word =
+                text.substr(static_cast<size_t>(start), static_cast<size_t>(std::min(i - start, max_word)));
+            spell_record rec;
+            rec.multi = editor;
+            if (spell_check(&rec, word.c_str())) {
+                if (g_state == -1) {
+                    scr_restore(under);
+                    report_unavailable();
+                    return -1;
+                }
+                continue;
+            }
+            scr_restore(under);
+            ed_set_cursor(editor, n, start);
+            ed_mdisplay(editor);
+            WINDOW *snap = scr_save();
+            int row = editor->row;
+            if (start < editor->cols) {
+                wattron(editor->win, A_STANDOUT);
+                mvwaddnstr(editor->win, row, start, word.c_str(), editor->cols - start);
+                wattroff(editor->win, A_STANDOUT);
+                wrefresh(editor->win);
+            }
+            int by, bx;
+            getbegyx(editor->win, by, bx);
+            std::string choice = choose_replacement(&rec, by + row, bx + start);
+            scr_restore(snap);
+            if (!choice.empty()) {
+                text.replace(static_cast<size_t>(start), static_cast<size_t>(i - start), choice);
+                ed_replace_line(editor, n, text.c_str());
+                ed_set_cursor(editor, n, start + static_cast<int>(choice.size()));
+            }
+            ed_mdisplay(editor);
+            return 0;
+        }
+    }
+    scr_restore(under);
+    flash_prompt(text_of(MSG_ALL_KNOWN, SECTION_SPELL));
+    return 1;
+}
+
 std::vector<std::string> spell_list_lines(char *const *words, int page_lines, const char *header) {
     std::vector<std::string> out;
     int n = strv_count(words);
@@ -659,8 +740,14 @@ int spell_print_list() {
         strv_free(words);
         return -1;
     }
-    for (const auto &l : spell_list_lines(words, form_length - 2, header.c_str()))
-        std::fputs(l.c_str(), pipe);
+    bool written = true;
+    {
+        // A print command that ends early must not end the program.
+        quiet_signals quiet;
+        for (const auto &l : spell_list_lines(words, form_length - 2, header.c_str()))
+            written = std::fputs(l.c_str(), pipe) >= 0 && written;
+        written = std::fflush(pipe) == 0 && written;
+    }
     strv_free(words);
-    return prt_close_pipe(pipe) == 0 ? 0 : -1;
+    return prt_close_pipe(pipe) == 0 && written ? 0 : -1;
 }

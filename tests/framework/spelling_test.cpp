@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "framework/messages.h"
+#include "framework/print_pipes.h"
 #include "framework/spelling.h"
 #include "framework/strv.h"
 
@@ -150,6 +152,34 @@ TEST(SpellingProtocol, ClosedPipeDoesNotEndTheProgram) {
     EXPECT_GT(spell_state(), 0);
     EXPECT_EQ(spell_check(&rec, "quikc"), 1); // written to a closed pipe
     EXPECT_EQ(spell_state(), -1);
+}
+
+// The printout goes to the current printer in pages of its form length less
+// two lines, each headed by the numbered page header.
+TEST(SpellingProtocol, WordListPrintout) {
+    ASSERT_EQ(msg_load(TESVAN_FW_DIR "/libstrs"), 1);
+    speller_dir dir;
+    std::ofstream(dir.path + "/words") << "h\ng\nf\ne\nd\nc\nb\na\n";
+    std::ofstream(dir.path + "/qvprint")
+        << "#!/bin/sh\nprintf '%s\\n' \"$@\" >'" << dir.path << "/args'\ncat >'" << dir.path << "/printed'\n";
+    chmod((dir.path + "/qvprint").c_str(), 0755);
+    ASSERT_EQ(mkdir((dir.path + "/printers").c_str(), 0755), 0);
+    std::ofstream(dir.path + "/printers/laser") << "form_length=5\n";
+    setenv("ZUBLIB", dir.path.c_str(), 1);
+    prt_set_current("laser");
+    prt_set_chosen(1);
+
+    ASSERT_EQ(spell_print_list(), 0);
+    auto read = [&](const char *name) {
+        std::ifstream in(dir.path + "/" + name);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    };
+    EXPECT_EQ(read("args"), "laser\n-\n");
+    auto pair = [](const char *a, const char *b) { return std::string(a) + std::string(38, ' ') + b + "\n"; };
+    EXPECT_EQ(read("printed"), "Spelling word list\t\t\t\tPage 1\n\n" + pair("a", "b") + pair("c", "d") +
+                                   pair("e", "f") + "Spelling word list\t\t\t\tPage 2\n\n" + pair("g", "h"));
 }
 
 TEST(SpellingParse, Answers) {
