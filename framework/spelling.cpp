@@ -354,9 +354,18 @@ void replace_at_cursor(el_state *ed, const std::string &text) {
         ed->buf[idx++] = c;
         ++len;
     }
-    el_set_cursor(ed, idx);
     ed->overwrite = old_overwrite;
-    el_set_scroll(ed, old_scroll);
+    if (old_scroll == 0) {
+        // Putting "no scrolling" back keeps the text from the first column
+        // shown: show it from its start so only a tail that no longer fits
+        // the window is cut, never the start of the line.
+        el_set_cursor(ed, 0);
+        el_set_scroll(ed, 0);
+        el_set_cursor(ed, std::min(idx, ed->winlen - 1));
+    } else {
+        el_set_cursor(ed, idx);
+        el_set_scroll(ed, old_scroll);
+    }
     ed->modified = 1;
 }
 

@@ -28,7 +28,7 @@ struct spell_run {
     spell_run(const std::vector<std::string> &args, bool install) {
         if (install) {
             sb.write_file(sb.home() + "/ruvidar", "#!/bin/sh\nexec '" + fake + "' \"$@\"\n", 0755);
-            sb.write_file(sb.home() + "/ruvidar.dict", "fox\nthe\nquikc:quick:quack\n");
+            sb.write_file(sb.home() + "/ruvidar.dict", "fox\nthe\nquikc:quick:quack\nlng:lengthiest\n");
         }
         launch_options o;
         o.argv = {demo, "-w", "30", "-C"};
@@ -88,6 +88,10 @@ TEST(SpellingScreen, ReplacementsTypedOrCancelled) {
          {"-t", "a  b", "-c", "2"},
          {"<F4>", "?Word to check:", "<Return>", "!Word to check:", "<Return>"},
          "key=352 text=[a  b] cursor=2"},
+        {"a field that does not scroll keeps the start of its line",
+         {"-w", "12", "-t", "a fox lng b", "-c", "7"},
+         {"<F4>", "?lengthiest", "<Return>", "!lengthiest", "<Return>"},
+         "key=352 text=[a fox length] cursor=11"},
         {"cancel leaves the line and the cursor",
          {"-t", "the quikc fox", "-c", "6"},
          {"<F4>", "?quack", "<Escape>", "!quack", "<Return>"},
