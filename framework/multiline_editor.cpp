@@ -126,11 +126,18 @@ std::string raw_line(const ed_state *st, int n) {
     return t;
 }
 
+bool ends_in_cr(const std::string &raw) {
+    return !raw.empty() && raw.back() == '\r';
+}
+
 // What the editor shows and edits of a stored text: tabs to the next
 // multiple of 8, other control characters as "?", at most a line's limit.
+// A carriage return ending the line is not shown; the line keeps it.
 std::string view_of(const std::string &raw) {
     std::string v;
-    for (char c : raw) {
+    size_t end = ends_in_cr(raw) ? raw.size() - 1 : raw.size();
+    for (size_t i = 0; i < end; ++i) {
+        char c = raw[i];
         if (v.size() >= static_cast<size_t>(ed_line_max))
             break;
         unsigned char u = static_cast<unsigned char>(c);
@@ -185,7 +192,7 @@ bool set_line(ed_state *st, int n, const std::string &text) {
     if (view_of(raw) == text)
         return true;
     ed_entry l;
-    if (!store_append(st, text, l))
+    if (!store_append(st, ends_in_cr(raw) ? text + '\r' : text, l))
         return false;
     st->index[static_cast<size_t>(n)] = l;
     return true;
@@ -937,8 +944,13 @@ int ed_edmulti(ed_state *st) {
     startup(st);
 
     int key = 0;
+    int drawn_row = -1;
     for (;;) {
         sync_view(st);
+        // The row left keeps no trace of the line editor's colours.
+        if (drawn_row >= 0 && drawn_row != st->row && drawn_row < st->rows)
+            draw_row(st, drawn_row);
+        drawn_row = st->row;
         get_curline(st);
         wmove(st->win, st->row, std::min(st->col, draw_width(st) - 1));
         wrefresh(st->win);

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -93,6 +96,7 @@ TEST(MultiLineEditor, TypingAndWrapping) {
          {"aaaa bbbb cccc"},
          "aaaa bbbb\ncccc\n"},
         {"typing into the middle of a line", "abc\n", {}, {"<Right>", "X"}, "aXbc\n"},
+        {"an edited line keeps its carriage return", "dos\r\nunix\n", {}, {"<End>", "X"}, "dosX\r\nunix\n"},
         {"return splits the line at the cursor",
          sample,
          {},
@@ -297,4 +301,64 @@ TEST(MultiLineEditor, MissingFileGivesOneEmptyLine) {
     EXPECT_EQ(t.wait_exit_code(), 0);
     expect_no_sanitizer_report(t.stderr_text());
     EXPECT_EQ(sb.read_file(file), "hello\n");
+}
+
+TEST(MultiLineEditor, DebugTraceIsPrivateAndNeverFollowsALink) {
+    for (bool link : {false, true}) {
+        SCOPED_TRACE(link ? "a link named debug" : "no debug file yet");
+        Sandbox sb;
+        std::string file = sb.write_file("text", "abc\n");
+        std::string target = sb.base() + "/elsewhere";
+        if (link) {
+            ASSERT_EQ(symlink(target.c_str(), (sb.base() + "/debug").c_str()), 0);
+        }
+        launch_options o;
+        o.argv = {demo, file};
+        o.env = sb.env({{"ED_DEBUG", "5"}});
+        o.cwd = sb.base();
+        Terminal t(o);
+        ASSERT_TRUE(t.wait_for_text("mledit demo"));
+        t.send("x");
+        t.send_key("F10");
+        EXPECT_EQ(t.wait_exit_code(), 0);
+        expect_no_sanitizer_report(t.stderr_text());
+        struct stat sb_target;
+        if (link) {
+            EXPECT_NE(stat(target.c_str(), &sb_target), 0) << "the link was followed";
+        } else {
+            ASSERT_EQ(stat((sb.base() + "/debug").c_str(), &sb_target), 0);
+            EXPECT_EQ(sb_target.st_mode & 0777, 0600u);
+            std::string trace = sb.read_file("debug");
+            EXPECT_NE(trace.find("ed_mopen(" + file), std::string::npos);
+            EXPECT_NE(trace.find("is_edlinecmd(cmd=78/x) returns TRUE"), std::string::npos);
+            EXPECT_NE(trace.find("MULTIPLE\n"), std::string::npos);
+        }
+        EXPECT_EQ(sb.read_file(file), "xabc\n");
+    }
+}
+
+TEST(MultiLineEditor, WholeTextSpellingCheckReplacesTheFirstUnknownWord) {
+    Sandbox sb;
+    const std::string fake = std::string(TESVAN_TEST_PROGRAMS) + "/spell_ruvidar_fake";
+    sb.write_file(sb.home() + "/ruvidar", "#!/bin/sh\nexec '" + fake + "' \"$@\"\n", 0755);
+    sb.write_file(sb.home() + "/ruvidar.dict", "fox\nthe\nquikc:quick:quack\n");
+    std::string file = sb.write_file("text", "the fox\nthe quikc fox\n");
+    launch_options o;
+    o.argv = {demo, "-S", file};
+    o.env = sb.env();
+    Terminal t(o);
+    ASSERT_TRUE(t.wait_for_text("mledit demo"));
+    t.send_key("F10"); // the check runs from the cursor on
+    ASSERT_TRUE(t.wait_for_text("quack"));
+    // The unknown word is shown in standout where it stands.
+    EXPECT_TRUE(t.attrs_at(3, 4).reverse);
+    t.send_key("Return");
+    ASSERT_TRUE(t.wait_for_row(3, "the quick fox"));
+    t.send("!"); // the cursor was left after the replacement
+    t.send_key("F10");
+    EXPECT_EQ(t.wait_exit_code(), 0);
+    std::string err = t.stderr_text();
+    expect_no_sanitizer_report(err);
+    EXPECT_EQ(err, "check=0\nkey=272\nwrite=0\n");
+    EXPECT_EQ(sb.read_file(file), "the fox\nthe quick! fox\n");
 }
