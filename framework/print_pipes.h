@@ -14,6 +14,8 @@
 FILE *prt_open_pipe(const char *printer, int landscape);
 // The same for the current printer (lp when none is chosen).
 FILE *prt_open_default_pipe(int landscape);
+// A command that ends before the text is written raises SIGPIPE in the
+// writer: a caller ignores it while it writes.
 // Closes a pipe of prt_open_pipe and waits for its command: the wait status,
 // or -1 when the stream is not such a pipe.
 int prt_close_pipe(FILE *pipe);
