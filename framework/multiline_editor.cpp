@@ -261,6 +261,10 @@ void sync_view(ed_state *st) {
 // as keeps the line on it.
 void go_to(ed_state *st, int n, int col) {
     n = std::clamp(n, 0, std::max(st->nlines - 1, 0));
+    if (n > st->firstrow + st->row)
+        trace(5, "inc_row(%d)\n", n);
+    else if (n < st->firstrow + st->row)
+        trace(5, "dec_row(%d)\n", n);
     if (n < st->firstrow)
         st->firstrow = n;
     else if (n >= st->firstrow + st->rows)
@@ -297,6 +301,7 @@ void get_curline(ed_state *st) {
     st->col = std::min(st->col, static_cast<int>(v.size()));
     if (!st->line_win)
         return;
+    trace(5, "init_edit(#%d, col=%d)\n", n, st->col);
     el_init(&st->el, st->line_win, st->buf, sizeof st->buf, v.c_str(), nullptr, st->col, ed_wrap_width(st));
     el_set_embedded(&st->el, 1);
     el_set_clear_first(&st->el, 0);
@@ -630,11 +635,13 @@ bool act(ed_state *st, int key) {
         }
         return true;
     case 257:
+        trace(5, "ed_down()\n");
         if (n + 1 >= st->nlines)
             return false;
         go_to(st, n + 1, st->col);
         return true;
     case 258:
+        trace(5, "ed_up()\n");
         if (n == 0)
             return false;
         go_to(st, n - 1, st->col);
@@ -650,9 +657,11 @@ bool act(ed_state *st, int key) {
         go_to(st, n + 1, 0);
         return true;
     case 261:
+        trace(5, "ed_home()\n");
         st->col = 0;
         return true;
     case 270:
+        trace(5, "ed_end()\n");
         st->col = len;
         return true;
     case 263:
@@ -662,6 +671,7 @@ bool act(ed_state *st, int key) {
         go_to(st, n, 0);
         return true;
     case 267:
+        trace(5, "ed_pgdown()\n");
         page(st, 1);
         return true;
     case 268:
@@ -670,6 +680,7 @@ bool act(ed_state *st, int key) {
     case 273:
     case 274: {
         int l = n, c = st->col;
+        trace(5, "%s(#%d, %d)\n", key == 273 ? "me_nextword" : "me_prevword", l, c);
         if (!(key == 273 ? me_nextword(st, &l, &c) : me_prevword(st, &l, &c)))
             return false;
         go_to(st, l, c);

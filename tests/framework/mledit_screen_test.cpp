@@ -79,6 +79,9 @@ const std::string sample = "one two\nthree\n\nfour five\n";
 } // namespace
 
 TEST(MultiLineEditor, TypingAndWrapping) {
+    std::string words16;
+    for (int i = 0; i < 16; ++i)
+        words16 += i ? " abcd" : "abcd";
     run_cases({
         {"words move to the next line at the margin",
          "",
@@ -95,6 +98,11 @@ TEST(MultiLineEditor, TypingAndWrapping) {
          {"-c", "12"},
          {"aaaa bbbb cccc"},
          "aaaa bbbb\ncccc\n"},
+        {"a window as wide as the screen wraps before its last column",
+         "",
+         {"-c", "80", "-y", "1"},
+         {words16 + " x"},
+         words16.substr(0, 79) + "\nx\n"},
         {"typing into the middle of a line", "abc\n", {}, {"<Right>", "X"}, "aXbc\n"},
         {"an edited line keeps its carriage return", "dos\r\nunix\n", {}, {"<End>", "X"}, "dosX\r\nunix\n"},
         {"return splits the line at the cursor",
