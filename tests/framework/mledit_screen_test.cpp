@@ -370,3 +370,36 @@ TEST(MultiLineEditor, WholeTextSpellingCheckReplacesTheFirstUnknownWord) {
     EXPECT_EQ(err, "check=0\nkey=272\nwrite=0\n");
     EXPECT_EQ(sb.read_file(file), "the fox\nthe quick! fox\n");
 }
+
+TEST(MultiLineEditor, WriteBackThroughALinkAndAFailedOne) {
+    Sandbox sb;
+    std::string real = sb.write_file("real", "abc\n", 0640);
+    std::string link = sb.base() + "/link";
+    ASSERT_EQ(symlink(real.c_str(), link.c_str()), 0);
+    std::string missing_dir = sb.base() + "/no/such/dir/file";
+    struct {
+        std::string path;
+        std::string report;
+    } cases[] = {{link, "key=272\nwrite=0\n"}, {missing_dir, "key=272\nwrite=-1\n"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.path);
+        launch_options o;
+        o.argv = {demo, c.path};
+        o.env = sb.env();
+        Terminal t(o);
+        ASSERT_TRUE(t.wait_for_text("mledit demo"));
+        t.send("x");
+        t.send_key("F10");
+        EXPECT_EQ(t.wait_exit_code(), 0);
+        std::string err = t.stderr_text();
+        expect_no_sanitizer_report(err);
+        EXPECT_EQ(err, c.report);
+    }
+    // The link is still a link, the file it names got the text and kept its mode.
+    struct stat st;
+    ASSERT_EQ(lstat(link.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    ASSERT_EQ(stat(real.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    EXPECT_EQ(sb.read_file("real"), "xabc\n");
+}
