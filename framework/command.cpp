@@ -314,3 +314,15 @@ int shell_escape(menu_state *state) {
     doupdate();
     return key;
 }
+
+std::string shell_quote(const std::string &text) {
+    std::string out = "'";
+    for (char c : text) {
+        if (c == '\'')
+            out += "'\\''";
+        else
+            out.push_back(c);
+    }
+    out.push_back('\'');
+    return out;
+}

@@ -45,3 +45,8 @@ struct menu_state;
 // The "!" shell escape from a menu: the key that ended the command line, or
 // 357 (after a beep) when the user may not use it.
 int shell_escape(menu_state *state);
+
+// `text` as one POSIX shell word: in single quotes, each "'" written as
+// '\''.  Every value from a user, a file or a directory listing goes into a
+// shell line through this, and nothing else quotes for the shell.
+std::string shell_quote(const std::string &text);
