@@ -9,10 +9,10 @@
 #include <pwd.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
+#include "tests/support/compile_def.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/terminal.h"
 
@@ -49,9 +49,8 @@ struct menu_sandbox {
         lib = sb.base() + "/lib";
         help = sb.base() + "/demo.hlp";
         menu = sb.base() + "/demo.mnu";
-        std::string tools = TESVAN_TOOLS_DIR, fixtures = std::string(TESVAN_FIXTURES) + "/help/";
-        EXPECT_EQ(std::system((tools + "/helpc " + fixtures + "demo.help " + help).c_str()), 0);
-        EXPECT_EQ(std::system((tools + "/menuc " + fixtures + "demo.menu " + menu).c_str()), 0);
+        EXPECT_EQ(testsupport::compile_def("helpc", TESVAN_FIXTURES "/help/demo.help", help), 0);
+        EXPECT_EQ(testsupport::compile_def("menuc", TESVAN_FIXTURES "/help/demo.menu", menu), 0);
     }
     launch_options opts() {
         launch_options o;

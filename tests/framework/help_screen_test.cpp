@@ -5,10 +5,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
+#include "tests/support/compile_def.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/terminal.h"
 
@@ -37,9 +37,7 @@ struct help_sandbox {
             sb.write_file("lib/help_menu", slurp(std::string(TESVAN_FW_DIR) + "/help_menu"));
         }
         help = sb.base() + "/demo.hlp";
-        std::string cmd =
-            std::string(TESVAN_TOOLS_DIR) + "/helpc " + TESVAN_FIXTURES + "/help/demo.help " + help;
-        EXPECT_EQ(std::system(cmd.c_str()), 0);
+        EXPECT_EQ(testsupport::compile_def("helpc", TESVAN_FIXTURES "/help/demo.help", help), 0);
     }
     launch_options opts() {
         launch_options o;

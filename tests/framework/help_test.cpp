@@ -17,6 +17,7 @@
 #include "framework/menu_engine.h"
 #include "framework/menu_file.h"
 #include "tests/framework/offscreen.h"
+#include "tests/support/compile_def.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -325,9 +326,7 @@ class DemoHelp : public ::testing::Test {
     std::FILE *fp = nullptr;
     void SetUp() override {
         std::string out = dir.path() + "/demo";
-        std::string cmd =
-            std::string(TESVAN_TOOLS_DIR) + "/helpc " + TESVAN_FIXTURES + "/help/demo.help " + out;
-        ASSERT_EQ(std::system(cmd.c_str()), 0);
+        ASSERT_EQ(testsupport::compile_def("helpc", TESVAN_FIXTURES "/help/demo.help", out), 0);
         fp = std::fopen(out.c_str(), "rb");
         ASSERT_NE(fp, nullptr);
         ASSERT_EQ(hp_attach_file(fp, 2), 1);

@@ -2,6 +2,7 @@
 // under two terminfo entries, the escape delay, the control keys, the
 // interrupt and exit requests unwinding nested screens, help, user key slots,
 // the soft-label key menu, print screen and the minute alarm.
+#include "tests/support/compile_def.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/terminal.h"
 
@@ -321,8 +322,7 @@ TEST(KeyReader, ExitKeyUnwindsAndChoosesTheTopMenusLastItem) {
 // The demo help file, compiled into the sandbox.
 std::string demo_help(Sandbox &sb) {
     std::string out = sb.base() + "/demo.hlp";
-    std::string cmd = std::string(TESVAN_TOOLS_DIR) + "/helpc " + TESVAN_FIXTURES + "/help/demo.help " + out;
-    EXPECT_EQ(std::system(cmd.c_str()), 0);
+    EXPECT_EQ(testsupport::compile_def("helpc", TESVAN_FIXTURES "/help/demo.help", out), 0);
     return out;
 }
 

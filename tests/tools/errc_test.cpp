@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -15,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/compile_def.h"
 #include "tests/support/temp_dir.h"
 
 namespace fs = std::filesystem;
@@ -22,22 +22,6 @@ namespace fs = std::filesystem;
 namespace {
 
 using testsupport::TempDir;
-
-const std::string errc = std::string(TESVAN_TOOLS_DIR) + "/errc";
-
-// Runs errc; its exit status and what it printed on standard error.
-int run_errc(const std::string &src, const std::string &out, std::string *err) {
-    std::string cmd = errc + " '" + src + "' '" + out + "' 2>&1";
-    FILE *p = popen(cmd.c_str(), "r");
-    std::string text;
-    char buf[256];
-    while (size_t n = fread(buf, 1, sizeof buf, p))
-        text.append(buf, n);
-    int st = pclose(p);
-    if (err)
-        *err = text;
-    return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-}
 
 // Attaches `path` as the error file for the reader; closes it at the end.
 struct attached {
@@ -59,7 +43,9 @@ TEST(ErrorCompiler, RoundTripThroughTheReader) {
     TempDir d;
     std::string out = d.file("errs");
     std::string msg;
-    ASSERT_EQ(run_errc(std::string(TESVAN_FIXTURES) + "/errors/sample.src", out, &msg), 0) << msg;
+    ASSERT_EQ(
+        testsupport::compile_def("errc", std::string(TESVAN_FIXTURES) + "/errors/sample.src", out, &msg), 0)
+        << msg;
     attached a(out);
     EXPECT_EQ(str(err_text(-1)), "The file does not exist");
     EXPECT_EQ(err_pending_topic(), 0);
@@ -96,7 +82,7 @@ TEST(ErrorCompiler, RefusesWhatTheReaderCouldNotGiveBack) {
         std::string src = d.write("bad.src", c.source);
         std::string out = d.file("bad");
         std::string msg;
-        EXPECT_EQ(run_errc(src, out, &msg), 1) << c.why;
+        EXPECT_EQ(testsupport::compile_def("errc", src, out, &msg), 1) << c.why;
         EXPECT_NE(msg.find(c.why), std::string::npos) << msg;
         EXPECT_NE(msg.find("bad.src:"), std::string::npos) << msg;
         EXPECT_FALSE(fs::exists(out)) << c.why;

@@ -4,16 +4,15 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "framework/help.h"
+#include "tests/support/compile_def.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -27,28 +26,9 @@ struct run_result {
 
 // Runs helpc SOURCE OUTPUT and collects its standard error.
 run_result run_helpc(const std::string &src, const std::string &out) {
-    int pipefd[2];
-    if (pipe(pipefd) != 0)
-        return {-1, "pipe"};
-    pid_t pid = fork();
-    if (pid == 0) {
-        dup2(pipefd[1], 2);
-        close(pipefd[0]);
-        close(pipefd[1]);
-        std::string tool = std::string(TESVAN_TOOLS_DIR) + "/helpc";
-        execl(tool.c_str(), "helpc", src.c_str(), out.c_str(), static_cast<char *>(nullptr));
-        _exit(126);
-    }
-    close(pipefd[1]);
-    std::string err;
-    char buf[512];
-    ssize_t n;
-    while ((n = read(pipefd[0], buf, sizeof buf)) > 0)
-        err.append(buf, static_cast<size_t>(n));
-    close(pipefd[0]);
-    int st = 0;
-    waitpid(pid, &st, 0);
-    return {WIFEXITED(st) ? WEXITSTATUS(st) : -1, err};
+    run_result r;
+    r.status = testsupport::compile_def("helpc", src, out, &r.err);
+    return r;
 }
 
 bool exists(const std::string &p) {

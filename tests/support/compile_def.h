@@ -1,0 +1,17 @@
+// Runs one of the definition compilers (menuc, helpc, errc) from a test:
+// `tool SOURCE OUTPUT`, started directly without a shell, so paths holding
+// quotes or blanks reach the tool unchanged.
+#pragma once
+
+#include <string>
+
+namespace testsupport {
+
+// Compiles `source` into `output` with `tool` (a name in the built tools
+// directory, or a path holding a slash).  Returns the tool's exit status, -1
+// if it could not be run or died of a signal.  With `err`, the tool's standard
+// error is collected there instead of passing through to the test's.
+int compile_def(const std::string &tool, const std::string &source, const std::string &output,
+                std::string *err = nullptr);
+
+} // namespace testsupport
