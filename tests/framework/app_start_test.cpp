@@ -3,6 +3,7 @@
 // suspension and continuation, the soft labels on each kind of terminal, and
 // the colour scheme.
 #include "tests/support/sandbox.h"
+#include "tests/support/slurp.h"
 #include "tests/support/terminal.h"
 
 #include <gtest/gtest.h>
@@ -11,8 +12,6 @@
 
 #include <csignal>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 using namespace testsupport;
@@ -50,12 +49,7 @@ struct DemoRun {
         return o;
     }
 
-    std::string trace_text() const {
-        std::ifstream in(trace);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        return ss.str();
-    }
+    std::string trace_text() const { return slurp(trace); }
 };
 
 // The status line as the framework writes it: eight 8-column labels, one

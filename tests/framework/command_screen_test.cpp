@@ -9,10 +9,8 @@
 #include <pwd.h>
 #include <unistd.h>
 
-#include <fstream>
-#include <sstream>
-
 #include "tests/support/sandbox.h"
+#include "tests/support/slurp.h"
 #include "tests/support/terminal.h"
 
 using namespace testsupport;
@@ -31,10 +29,7 @@ std::string login_name() {
 // A library directory of the sandbox's own, with the framework's messages
 // and, when given, an allowed-shell list.
 std::string library(Sandbox &sb, const char *allowshell) {
-    std::ifstream in(std::string(TESVAN_FW_DIR) + "/libstrs");
-    std::stringstream ss;
-    ss << in.rdbuf();
-    sb.write_file("lib/libstrs", ss.str());
+    sb.write_file("lib/libstrs", slurp(std::string(TESVAN_FW_DIR) + "/libstrs"));
     if (allowshell)
         sb.write_file("lib/allowshell", allowshell);
     return sb.base() + "/lib";

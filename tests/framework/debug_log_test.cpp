@@ -1,6 +1,7 @@
 // The debug log is only ever a regular file: never written through a
 // symbolic link, never a FIFO or device, created private to the user.
 #include "framework/debug_log.h"
+#include "tests/support/slurp.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -10,19 +11,10 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 namespace fs = std::filesystem;
-
-namespace {
-std::string slurp(const std::string &p) {
-    std::ifstream in(p);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-} // namespace
+using testsupport::slurp;
 
 TEST(DebugLog, OpensOnlyRegularFilesWithoutFollowingLinks) {
     testsupport::TempDir tmp("dbgtest");

@@ -9,11 +9,9 @@
 #include <pwd.h>
 #include <unistd.h>
 
-#include <fstream>
-#include <sstream>
-
 #include "tests/support/compile_def.h"
 #include "tests/support/sandbox.h"
+#include "tests/support/slurp.h"
 #include "tests/support/terminal.h"
 
 using namespace testsupport;
@@ -21,13 +19,6 @@ using namespace testsupport;
 namespace {
 
 const std::string demo = std::string(TESVAN_TEST_PROGRAMS) + "/help_demo";
-
-std::string slurp(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
 
 std::string login_name() {
     if (getuid() == 0)

@@ -4,6 +4,7 @@
 // the soft-label key menu, print screen and the minute alarm.
 #include "tests/support/compile_def.h"
 #include "tests/support/sandbox.h"
+#include "tests/support/slurp.h"
 #include "tests/support/terminal.h"
 
 #include <gtest/gtest.h>
@@ -16,8 +17,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <thread>
 
 using namespace testsupport;
@@ -51,13 +50,6 @@ struct reader {
         return ok;
     }
 };
-
-std::string slurp(const std::string &path) {
-    std::ifstream in(path);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
 
 struct named_key {
     const char *name;

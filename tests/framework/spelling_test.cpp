@@ -11,7 +11,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -163,16 +162,11 @@ TEST(SpellingProtocol, WordListPrintout) {
     prt_set_chosen(1);
 
     ASSERT_EQ(spell_print_list(), 0);
-    auto read = [&](const char *name) {
-        std::ifstream in(dir.path() + "/" + name);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    };
-    EXPECT_EQ(read("args"), "laser\n-\n");
+    EXPECT_EQ(dir.read("args"), "laser\n-\n");
     auto pair = [](const char *a, const char *b) { return std::string(a) + std::string(38, ' ') + b + "\n"; };
-    EXPECT_EQ(read("printed"), "Spelling word list\t\t\t\tPage 1\n\n" + pair("a", "b") + pair("c", "d") +
-                                   pair("e", "f") + "Spelling word list\t\t\t\tPage 2\n\n" + pair("g", "h"));
+    EXPECT_EQ(dir.read("printed"), "Spelling word list\t\t\t\tPage 1\n\n" + pair("a", "b") + pair("c", "d") +
+                                       pair("e", "f") + "Spelling word list\t\t\t\tPage 2\n\n" +
+                                       pair("g", "h"));
 }
 
 TEST(SpellingParse, Answers) {

@@ -1,6 +1,7 @@
 // The temporary directory of a unit test.  Removal goes through
 // std::filesystem, never a shell, so a path with quotes or blanks is safe.
 #include "tests/support/temp_dir.h"
+#include "tests/support/slurp.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -8,7 +9,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <sys/stat.h>
 #include <vector>
 
@@ -66,10 +66,7 @@ std::string TempDir::write(const std::string &name, const std::string &text, int
 }
 
 std::string TempDir::read(const std::string &name) const {
-    std::ifstream in(file(name), std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
+    return slurp(file(name));
 }
 
 } // namespace testsupport
