@@ -6,9 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include <pwd.h>
 #include <unistd.h>
 
+#include "tests/support/login_name.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/slurp.h"
 #include "tests/support/terminal.h"
@@ -18,13 +18,6 @@ using namespace testsupport;
 namespace {
 
 const std::string demo = std::string(TESVAN_TEST_PROGRAMS) + "/command_demo";
-
-std::string login_name() {
-    if (getuid() == 0)
-        return "root";
-    const passwd *pw = getpwuid(getuid());
-    return pw && pw->pw_name ? pw->pw_name : "tester";
-}
 
 // A library directory of the sandbox's own, with the framework's messages
 // and, when given, an allowed-shell list.

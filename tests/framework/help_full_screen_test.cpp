@@ -6,10 +6,10 @@
 
 #include <gtest/gtest.h>
 
-#include <pwd.h>
 #include <unistd.h>
 
 #include "tests/support/compile_def.h"
+#include "tests/support/login_name.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/slurp.h"
 #include "tests/support/terminal.h"
@@ -19,13 +19,6 @@ using namespace testsupport;
 namespace {
 
 const std::string demo = std::string(TESVAN_TEST_PROGRAMS) + "/help_demo";
-
-std::string login_name() {
-    if (getuid() == 0)
-        return "root";
-    const passwd *pw = getpwuid(getuid());
-    return pw && pw->pw_name ? pw->pw_name : "tester";
-}
 
 // A library directory with the framework's messages and help menu, the demo
 // help file and the demo menu compiled from their fixtures.
