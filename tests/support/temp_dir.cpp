@@ -35,7 +35,7 @@ TempDir::~TempDir() {
     if (path_.empty())
         return;
     if (keep && std::string(keep) == "1") {
-        std::fprintf(stderr, "TempDir kept: %s\n", path_.c_str());
+        std::fprintf(stderr, "Kept (KEEP_SANDBOX=1): %s\n", path_.c_str());
         return;
     }
     std::error_code ec;
