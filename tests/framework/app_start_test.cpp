@@ -2,6 +2,7 @@
 // pseudo-terminal: the normal end, a fatal signal, the debug-mode core dump,
 // suspension and continuation, the soft labels on each kind of terminal, and
 // the colour scheme.
+#include "tests/support/compile_def.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/slurp.h"
 #include "tests/support/terminal.h"
@@ -30,9 +31,8 @@ struct DemoRun {
     // sandbox; the harness reads key strings through TERMINFO too.
     void compile_terminfo() {
         for (const char *name : {"tvlabels", "tvstatus"}) {
-            std::string cmd =
-                "tic -x -o '" + terminfo + "' '" TESVAN_FIXTURES "/terminfo/" + std::string(name) + ".src'";
-            ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+            std::string src = TESVAN_FIXTURES "/terminfo/" + std::string(name) + ".src", err;
+            ASSERT_EQ(testsupport::compile_terminfo(src, terminfo, &err), 0) << src << ": " << err;
         }
         setenv("TERMINFO", terminfo.c_str(), 1);
     }

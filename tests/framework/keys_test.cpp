@@ -201,8 +201,8 @@ TEST(KeyReader, ControlHFollowsTheTerminalsBackspaceKey) {
         std::string dir = sb.base() + "/terminfo";
         std::string src = sb.write_file("bsleft.src", "bsleft|backspace key sends the left arrow,\n"
                                                       "\tkbs=^H, kcub1=^H, use=xterm,\n");
-        std::string cmd = "tic -x -o '" + dir + "' '" + src + "' 2>/dev/null";
-        ASSERT_EQ(std::system(cmd.c_str()), 0);
+        std::string err; // tic's warnings are not the test's business
+        ASSERT_EQ(compile_terminfo(src, dir, &err), 0) << err;
         Terminal t(demo_opts(sb, {"--raw"}, {{"MSECDELAY", "0"}, {"TERMINFO", dir}}, "bsleft"));
         ASSERT_TRUE(t.wait_for_row(0, "keys demo ready"));
         reader r{t};

@@ -11,13 +11,15 @@
 extern char **environ;
 
 namespace testsupport {
+namespace {
 
-int compile_def(const std::string &tool, const std::string &source, const std::string &output,
-                std::string *err) {
-    std::string prog =
-        tool.find('/') == std::string::npos ? std::string(TESVAN_TOOLS_DIR) + "/" + tool : tool;
-    std::vector<char *> argv = {const_cast<char *>(prog.c_str()), const_cast<char *>(source.c_str()),
-                                const_cast<char *>(output.c_str()), nullptr};
+// Runs argv (argv[0] looked up along PATH unless it holds a slash) and
+// returns its exit status, -1 if it could not be run or died of a signal.
+int run(const std::vector<std::string> &args, std::string *err) {
+    std::vector<char *> argv;
+    for (const std::string &a : args)
+        argv.push_back(const_cast<char *>(a.c_str()));
+    argv.push_back(nullptr);
     int pipefd[2] = {-1, -1};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -32,7 +34,7 @@ int compile_def(const std::string &tool, const std::string &source, const std::s
         posix_spawn_file_actions_addclose(&actions, pipefd[1]);
     }
     pid_t pid = -1;
-    int rc = posix_spawn(&pid, prog.c_str(), &actions, nullptr, argv.data(), environ);
+    int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (err) {
         close(pipefd[1]);
@@ -52,6 +54,19 @@ int compile_def(const std::string &tool, const std::string &source, const std::s
         if (errno != EINTR)
             return -1;
     return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+}
+
+} // namespace
+
+int compile_def(const std::string &tool, const std::string &source, const std::string &output,
+                std::string *err) {
+    std::string prog =
+        tool.find('/') == std::string::npos ? std::string(TESVAN_TOOLS_DIR) + "/" + tool : tool;
+    return run({prog, source, output}, err);
+}
+
+int compile_terminfo(const std::string &source, const std::string &dir, std::string *err) {
+    return run({"tic", "-x", "-o", dir, source}, err);
 }
 
 } // namespace testsupport

@@ -1,5 +1,5 @@
-// Runs one of the definition compilers (menuc, helpc, errc) from a test:
-// `tool SOURCE OUTPUT`, started directly without a shell, so paths holding
+// Runs one of the definition compilers (menuc, helpc, errc) or the terminfo
+// compiler from a test, started directly without a shell, so paths holding
 // quotes or blanks reach the tool unchanged.
 #pragma once
 
@@ -13,5 +13,9 @@ namespace testsupport {
 // error is collected there instead of passing through to the test's.
 int compile_def(const std::string &tool, const std::string &source, const std::string &output,
                 std::string *err = nullptr);
+
+// Compiles the terminal description `source` into the terminfo directory
+// `dir` (`tic -x -o DIR SOURCE`, tic from PATH); status and `err` as above.
+int compile_terminfo(const std::string &source, const std::string &dir, std::string *err = nullptr);
 
 } // namespace testsupport
