@@ -2,7 +2,9 @@
 // pseudo-terminal: the normal end, a fatal signal, the debug-mode core dump,
 // suspension and continuation, the soft labels on each kind of terminal, and
 // the colour scheme.
+#include "tests/support/compile_def.h"
 #include "tests/support/sandbox.h"
+#include "tests/support/slurp.h"
 #include "tests/support/terminal.h"
 
 #include <gtest/gtest.h>
@@ -11,8 +13,6 @@
 
 #include <csignal>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 using namespace testsupport;
@@ -31,9 +31,8 @@ struct DemoRun {
     // sandbox; the harness reads key strings through TERMINFO too.
     void compile_terminfo() {
         for (const char *name : {"tvlabels", "tvstatus"}) {
-            std::string cmd =
-                "tic -x -o '" + terminfo + "' '" TESVAN_FIXTURES "/terminfo/" + std::string(name) + ".src'";
-            ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+            std::string src = TESVAN_FIXTURES "/terminfo/" + std::string(name) + ".src", err;
+            ASSERT_EQ(testsupport::compile_terminfo(src, terminfo, &err), 0) << src << ": " << err;
         }
         setenv("TERMINFO", terminfo.c_str(), 1);
     }
@@ -50,12 +49,7 @@ struct DemoRun {
         return o;
     }
 
-    std::string trace_text() const {
-        std::ifstream in(trace);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        return ss.str();
-    }
+    std::string trace_text() const { return slurp(trace); }
 };
 
 // The status line as the framework writes it: eight 8-column labels, one

@@ -1,6 +1,7 @@
 // The real user's data read at start-up, from the host's password file.
 #include "framework/app_start.h"
 #include "platform/sys_path.h"
+#include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -14,8 +15,8 @@
 namespace fs = std::filesystem;
 
 TEST(ApUser, ReadsTheRealUserFromTheHostPasswordFile) {
-    char tmpl[] = "/tmp/apuser.XXXXXX";
-    std::string root = mkdtemp(tmpl);
+    testsupport::TempDir tmp("apuser");
+    const std::string root = tmp.path();
     fs::create_directories(root + "/etc");
     std::string uid = std::to_string(getuid());
     struct Case {
@@ -40,5 +41,4 @@ TEST(ApUser, ReadsTheRealUserFromTheHostPasswordFile) {
     EXPECT_FALSE(ap_read_user());
     unsetenv("PLATFORM_ROOT");
     sys_root_reset();
-    fs::remove_all(root);
 }

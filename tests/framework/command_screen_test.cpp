@@ -6,13 +6,11 @@
 
 #include <gtest/gtest.h>
 
-#include <pwd.h>
 #include <unistd.h>
 
-#include <fstream>
-#include <sstream>
-
+#include "tests/support/login_name.h"
 #include "tests/support/sandbox.h"
+#include "tests/support/slurp.h"
 #include "tests/support/terminal.h"
 
 using namespace testsupport;
@@ -21,20 +19,10 @@ namespace {
 
 const std::string demo = std::string(TESVAN_TEST_PROGRAMS) + "/command_demo";
 
-std::string login_name() {
-    if (getuid() == 0)
-        return "root";
-    const passwd *pw = getpwuid(getuid());
-    return pw && pw->pw_name ? pw->pw_name : "tester";
-}
-
 // A library directory of the sandbox's own, with the framework's messages
 // and, when given, an allowed-shell list.
 std::string library(Sandbox &sb, const char *allowshell) {
-    std::ifstream in(std::string(TESVAN_FW_DIR) + "/libstrs");
-    std::stringstream ss;
-    ss << in.rdbuf();
-    sb.write_file("lib/libstrs", ss.str());
+    sb.write_file("lib/libstrs", slurp(std::string(TESVAN_FW_DIR) + "/libstrs"));
     if (allowshell)
         sb.write_file("lib/allowshell", allowshell);
     return sb.base() + "/lib";

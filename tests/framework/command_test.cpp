@@ -13,37 +13,15 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 #include <string>
 
 #include "framework/command.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
-struct temp_dir {
-    std::string path;
-    temp_dir() {
-        char tmpl[] = "/tmp/command_test.XXXXXX";
-        path = mkdtemp(tmpl);
-    }
-    ~temp_dir() {
-        std::string cmd = "rm -rf '" + path + "'";
-        (void)std::system(cmd.c_str());
-    }
-    std::string write(const std::string &name, const std::string &text, int mode = 0644) const {
-        std::string p = path + "/" + name;
-        std::ofstream(p) << text;
-        chmod(p.c_str(), static_cast<mode_t>(mode));
-        return p;
-    }
-    std::string read(const std::string &name) const {
-        std::ifstream in(path + "/" + name);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        return ss.str();
-    }
-};
+using testsupport::TempDir;
 
 // Keeps an environment variable for the test and puts it back.
 struct env_guard {
@@ -86,21 +64,21 @@ TEST(RunCmd, WaitStatuses) {
 }
 
 TEST(RunCmd, SplitPassesEachWordAsAnArgument) {
-    temp_dir d;
+    TempDir d;
     std::string script = d.write("show", "#!/bin/sh\nfor a; do echo \"[$a]\"; done > \"$OUT\"\n", 0755);
-    env_guard out("OUT", (d.path + "/args").c_str());
-    env_guard path("PATH", (d.path + ":/bin:/usr/bin").c_str());
+    env_guard out("OUT", (d.path() + "/args").c_str());
+    env_guard path("PATH", (d.path() + ":/bin:/usr/bin").c_str());
     int st = run_cmd_path("show  one 'two $HOME", 1, 0);
     ASSERT_TRUE(WIFEXITED(st));
     EXPECT_EQ(d.read("args"), "[one]\n['two]\n[$HOME]\n");
 }
 
 TEST(RunCmd, CommandInTheCurrentDirectoryIsNotFound) {
-    temp_dir d;
+    TempDir d;
     d.write("here-only", "#!/bin/sh\ntouch ran\n", 0755);
     char old[4096];
     ASSERT_NE(getcwd(old, sizeof old), nullptr);
-    ASSERT_EQ(chdir(d.path.c_str()), 0);
+    ASSERT_EQ(chdir(d.path().c_str()), 0);
     // Neither PATH's end nor an empty entry (which would mean ".") finds it.
     for (const char *p : {"/bin:/usr/bin", "/bin::/usr/bin", "/bin:/usr/bin:"}) {
         SCOPED_TRACE(p);
@@ -126,17 +104,17 @@ TEST(RunCmd, CandidatesAlongThePath) {
 }
 
 TEST(RunCmd, UserShellMustBeAnExecutableFile) {
-    temp_dir d;
+    TempDir d;
     std::string sh = d.write("mysh", "#!/bin/sh\necho \"$0 $1 $2\" > \"$OUT\"\n", 0755);
     std::string not_exec = d.write("plain", "#!/bin/sh\n", 0644);
-    env_guard out("OUT", (d.path + "/seen").c_str());
+    env_guard out("OUT", (d.path() + "/seen").c_str());
     {
         env_guard shell("SHELL", sh.c_str());
         EXPECT_EQ(user_shell(), sh);
         run_cmd_user_shell("echo hi", 1, 0);
         EXPECT_EQ(d.read("seen"), sh + " -c echo hi\n");
     }
-    for (const char *bad : {not_exec.c_str(), d.path.c_str(), "/nonexistent/sh", ""}) {
+    for (const char *bad : {not_exec.c_str(), d.path().c_str(), "/nonexistent/sh", ""}) {
         env_guard shell("SHELL", bad);
         EXPECT_EQ(user_shell(), "/bin/sh") << bad;
     }
@@ -145,13 +123,13 @@ TEST(RunCmd, UserShellMustBeAnExecutableFile) {
 }
 
 TEST(RunCmd, ChildKeepsOnlyTheStandardDescriptors) {
-    temp_dir d;
+    TempDir d;
     int fd = open("/dev/null", O_RDONLY);
     ASSERT_GE(fd, 0);
     // 1000 lies beyond the 3-127 that an older runner closed.
     ASSERT_EQ(dup2(fd, 200), 200);
     ASSERT_EQ(dup2(fd, 1000), 1000);
-    std::string cmd = "ls /proc/self/fd > " + d.path + "/fds";
+    std::string cmd = "ls /proc/self/fd > " + d.path() + "/fds";
     run_cmd(cmd.c_str(), 1, 0);
     close(200);
     close(1000);
@@ -168,14 +146,14 @@ TEST(RunCmd, ChildKeepsOnlyTheStandardDescriptors) {
 TEST(RunCmd, ChildRunsWithTheRealIds) {
     if (geteuid() != 0)
         GTEST_SKIP() << "needs root to give the test a set-id identity";
-    temp_dir d;
-    chmod(d.path.c_str(), 0777);
+    TempDir d;
+    chmod(d.path().c_str(), 0777);
     pid_t pid = fork();
     if (pid == 0) {
         // Real ids nobody, effective root: what a set-id program has.
         if (setresgid(65534, 0, 0) != 0 || setresuid(65534, 0, 0) != 0)
             _exit(2);
-        std::string cmd = "echo $(id -u) $(id -g) > " + d.path + "/ids";
+        std::string cmd = "echo $(id -u) $(id -g) > " + d.path() + "/ids";
         int st = run_cmd(cmd.c_str(), 1, 0);
         _exit(WIFEXITED(st) ? WEXITSTATUS(st) : 3);
     }
@@ -221,12 +199,12 @@ TEST(RunCmd, ChildIgnoresTheAlarmWhenAsked) {
 }
 
 TEST(RunCmd, NotWaitingReturnsAtOnce) {
-    temp_dir d;
-    std::string cmd = "touch " + d.path + "/done";
+    TempDir d;
+    std::string cmd = "touch " + d.path() + "/done";
     EXPECT_EQ(run_cmd(cmd.c_str(), 0, 1), 0);
     int st = 0;
     ASSERT_GT(wait(&st), 0);
-    EXPECT_EQ(access((d.path + "/done").c_str(), F_OK), 0);
+    EXPECT_EQ(access((d.path() + "/done").c_str(), F_OK), 0);
 }
 
 TEST(ShellAllowed, TheAllowedShellList) {
@@ -248,10 +226,10 @@ TEST(ShellAllowed, TheAllowedShellList) {
     };
     for (auto &r : rows) {
         SCOPED_TRACE(r.what);
-        temp_dir d;
+        TempDir d;
         if (r.content)
             d.write("allowshell", r.content);
-        env_guard lib("QVLIB", d.path.c_str());
+        env_guard lib("QVLIB", d.path().c_str());
         EXPECT_EQ(shell_allowed(r.login), r.allowed);
     }
 }

@@ -1,6 +1,8 @@
 // The debug log is only ever a regular file: never written through a
 // symbolic link, never a FIFO or device, created private to the user.
 #include "framework/debug_log.h"
+#include "tests/support/slurp.h"
+#include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -9,23 +11,14 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 namespace fs = std::filesystem;
-
-namespace {
-std::string slurp(const std::string &p) {
-    std::ifstream in(p);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-} // namespace
+using testsupport::slurp;
 
 TEST(DebugLog, OpensOnlyRegularFilesWithoutFollowingLinks) {
-    char tmpl[] = "/tmp/dbgtest.XXXXXX";
-    std::string dir = mkdtemp(tmpl);
+    testsupport::TempDir tmp("dbgtest");
+    const std::string dir = tmp.path();
     std::string target = dir + "/target", link = dir + "/link", fifo = dir + "/fifo";
     std::ofstream(target) << "keep me\n";
     fs::create_symlink(target, link);
@@ -50,5 +43,4 @@ TEST(DebugLog, OpensOnlyRegularFilesWithoutFollowingLinks) {
     dbg_printf("new\n");
     dbg_close();
     EXPECT_EQ(slurp(target), "new\n");
-    fs::remove_all(dir);
 }

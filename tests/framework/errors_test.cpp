@@ -2,14 +2,11 @@
 // other keys refused, Return and cancel close it and the screen comes back;
 // help inside shows the error's own topic, and only for the error read for
 // that box.
+#include "tests/support/compile_def.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/terminal.h"
 
 #include <gtest/gtest.h>
-
-#include <sys/wait.h>
-
-#include <cstdlib>
 
 using namespace testsupport;
 
@@ -22,9 +19,7 @@ struct errors_demo {
     std::unique_ptr<Terminal> t;
     errors_demo() {
         std::string errs = sb.base() + "/errs";
-        std::string cmd = std::string(TESVAN_TOOLS_DIR) + "/errc '" + TESVAN_FIXTURES +
-                          "/errors/sample.src' '" + errs + "'";
-        EXPECT_EQ(std::system(cmd.c_str()), 0);
+        EXPECT_EQ(testsupport::compile_def("errc", TESVAN_FIXTURES "/errors/sample.src", errs), 0);
         // Help topics 1 to 14, each saying its own number.
         std::string src = "@topic 0 Index\n@short\n1 0 All topics\n";
         for (int n = 1; n <= 14; ++n)
@@ -34,8 +29,7 @@ struct errors_demo {
                    std::to_string(n) + "\n";
         std::string help = sb.base() + "/help";
         sb.write_file("help.src", "@minimum 1\n" + src);
-        cmd = std::string(TESVAN_TOOLS_DIR) + "/helpc '" + sb.base() + "/help.src' '" + help + "'";
-        EXPECT_EQ(std::system(cmd.c_str()), 0);
+        EXPECT_EQ(testsupport::compile_def("helpc", sb.base() + "/help.src", help), 0);
         launch_options o;
         o.argv = {demo, errs, std::string(TESVAN_FIXTURES) + "/errors/demo.prompts", help};
         o.env = sb.env();

@@ -3,6 +3,7 @@
 // kept whole beside cut display lines, globbing and path cleaning.
 #include "framework/file_chooser.h"
 #include "framework/messages.h"
+#include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -25,10 +26,9 @@ const char *const long_name = "a-name-much-longer-than-the-column.txt";
 // A small tree: directories, plain files, a long name, a name with blanks,
 // hidden entries and a FIFO.
 struct Tree {
-    std::string path;
+    testsupport::TempDir dir{"fseltest"};
+    std::string path = dir.path();
     Tree() {
-        char tmpl[] = "/tmp/fseltest.XXXXXX";
-        path = mkdtemp(tmpl);
         fs::create_directory(path + "/sub");
         fs::create_directory(path + "/Beta dir");
         fs::create_directory(path + "/.hiddendir");
@@ -36,7 +36,6 @@ struct Tree {
             std::ofstream(path + "/" + f) << "x";
         mkfifo((path + "/pipe.c").c_str(), 0600);
     }
-    ~Tree() { fs::remove_all(path); }
     void set_mtime(const std::string &name, time_t t) const {
         struct timeval tv[2] = {{t, 0}, {t, 0}};
         utimes((path + "/" + name).c_str(), tv);

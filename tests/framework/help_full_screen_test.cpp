@@ -6,14 +6,12 @@
 
 #include <gtest/gtest.h>
 
-#include <pwd.h>
 #include <unistd.h>
 
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
-
+#include "tests/support/compile_def.h"
+#include "tests/support/login_name.h"
 #include "tests/support/sandbox.h"
+#include "tests/support/slurp.h"
 #include "tests/support/terminal.h"
 
 using namespace testsupport;
@@ -21,20 +19,6 @@ using namespace testsupport;
 namespace {
 
 const std::string demo = std::string(TESVAN_TEST_PROGRAMS) + "/help_demo";
-
-std::string slurp(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-std::string login_name() {
-    if (getuid() == 0)
-        return "root";
-    const passwd *pw = getpwuid(getuid());
-    return pw && pw->pw_name ? pw->pw_name : "tester";
-}
 
 // A library directory with the framework's messages and help menu, the demo
 // help file and the demo menu compiled from their fixtures.
@@ -49,9 +33,8 @@ struct menu_sandbox {
         lib = sb.base() + "/lib";
         help = sb.base() + "/demo.hlp";
         menu = sb.base() + "/demo.mnu";
-        std::string tools = TESVAN_TOOLS_DIR, fixtures = std::string(TESVAN_FIXTURES) + "/help/";
-        EXPECT_EQ(std::system((tools + "/helpc " + fixtures + "demo.help " + help).c_str()), 0);
-        EXPECT_EQ(std::system((tools + "/menuc " + fixtures + "demo.menu " + menu).c_str()), 0);
+        EXPECT_EQ(testsupport::compile_def("helpc", TESVAN_FIXTURES "/help/demo.help", help), 0);
+        EXPECT_EQ(testsupport::compile_def("menuc", TESVAN_FIXTURES "/help/demo.menu", menu), 0);
     }
     launch_options opts() {
         launch_options o;

@@ -5,11 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
-
+#include "tests/support/compile_def.h"
 #include "tests/support/sandbox.h"
+#include "tests/support/slurp.h"
 #include "tests/support/terminal.h"
 
 using namespace testsupport;
@@ -17,13 +15,6 @@ using namespace testsupport;
 namespace {
 
 const std::string demo = std::string(TESVAN_TEST_PROGRAMS) + "/help_demo";
-
-std::string slurp(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
 
 // The sandbox's library directory: the framework's messages, its help menu
 // and the demo help file compiled from the fixture.
@@ -37,9 +28,7 @@ struct help_sandbox {
             sb.write_file("lib/help_menu", slurp(std::string(TESVAN_FW_DIR) + "/help_menu"));
         }
         help = sb.base() + "/demo.hlp";
-        std::string cmd =
-            std::string(TESVAN_TOOLS_DIR) + "/helpc " + TESVAN_FIXTURES + "/help/demo.help " + help;
-        EXPECT_EQ(std::system(cmd.c_str()), 0);
+        EXPECT_EQ(testsupport::compile_def("helpc", TESVAN_FIXTURES "/help/demo.help", help), 0);
     }
     launch_options opts() {
         launch_options o;

@@ -17,20 +17,12 @@
 #include "framework/menu_engine.h"
 #include "framework/menu_file.h"
 #include "tests/framework/offscreen.h"
+#include "tests/support/compile_def.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
-struct temp_dir {
-    std::string path;
-    temp_dir() {
-        char tmpl[] = "/tmp/help_test.XXXXXX";
-        path = mkdtemp(tmpl);
-    }
-    ~temp_dir() {
-        std::string cmd = "rm -rf '" + path + "'";
-        (void)std::system(cmd.c_str());
-    }
-};
+using testsupport::TempDir;
 
 // Writes a help file of topics 0..last, each titled "Topic n" with the short
 // text "text n\n", and returns it opened for reading.  `edit` may change the
@@ -129,13 +121,13 @@ TEST(HelpOpen, HelpMenuAlongThePathAndItsReasons) {
     setenv("QVPATH", "/nonexistent", 1);
     for (const row &r : rows) {
         SCOPED_TRACE(r.what);
-        temp_dir lib;
+        TempDir lib;
         if (r.lib_menu)
-            write_file(lib.path + "/help_menu", r.bytes);
+            write_file(lib.path() + "/help_menu", r.bytes);
         offscreen scr;
         ASSERT_NE(scr.sp, nullptr);
         std::FILE *fp = help_file(5);
-        EXPECT_EQ(hp_open(lib.path.c_str(), fp, "title", 2, 1), r.result);
+        EXPECT_EQ(hp_open(lib.path().c_str(), fp, "title", 2, 1), r.result);
         EXPECT_EQ(hp_errno, r.reason);
         hp_close();
         std::fclose(fp);
@@ -145,18 +137,18 @@ TEST(HelpOpen, HelpMenuAlongThePathAndItsReasons) {
 // A program that attached its own mode window before help keeps its menu
 // as the menu engine's current one.
 TEST(HelpOpen, LeavesTheProgramsMenuCurrent) {
-    temp_dir lib;
-    write_file(lib.path + "/help_menu", staged_help_menu());
+    TempDir lib;
+    write_file(lib.path() + "/help_menu", staged_help_menu());
     setenv("QVPATH", "/nonexistent", 1);
     offscreen scr;
     ASSERT_NE(scr.sp, nullptr);
     WINDOW *line = newwin(1, COLS, 1, 0), *desc = newwin(1, COLS, 2, 0), *mode = newwin(1, 13, 0, COLS - 13);
-    std::FILE *mf = std::fopen((lib.path + "/help_menu").c_str(), "rb");
+    std::FILE *mf = std::fopen((lib.path() + "/help_menu").c_str(), "rb");
     menu_state *prog = menu_load(mf, line, desc);
     ASSERT_NE(prog, nullptr);
     ASSERT_EQ(menu_set_mode_window(prog, mode, "Program"), 1);
     std::FILE *fp = help_file(5);
-    ASSERT_EQ(hp_open(lib.path.c_str(), fp, "title", 2, 1), 1);
+    ASSERT_EQ(hp_open(lib.path().c_str(), fp, "title", 2, 1), 1);
     EXPECT_EQ(menu_line_window(), line);
     EXPECT_EQ(menu_desc_window(), desc);
     menu_show_mode("Busy");
@@ -170,10 +162,10 @@ TEST(HelpOpen, LeavesTheProgramsMenuCurrent) {
 }
 
 TEST(HelpCheck, FindsTheFileAndChecksIt) {
-    temp_dir lib;
+    TempDir lib;
     setenv("QVPATH", "/nonexistent", 1);
     std::FILE *fp = help_file(5);
-    std::string path = lib.path + "/demo.help";
+    std::string path = lib.path() + "/demo.help";
     std::FILE *out = std::fopen(path.c_str(), "wb");
     std::rewind(fp);
     int c;
@@ -181,10 +173,10 @@ TEST(HelpCheck, FindsTheFileAndChecksIt) {
         std::fputc(c, out);
     std::fclose(out);
     std::fclose(fp);
-    EXPECT_EQ(hp_check(lib.path.c_str(), "demo.help", "t", 5), 1);
-    EXPECT_EQ(hp_check(lib.path.c_str(), "demo.help", "t", 6), 0);
+    EXPECT_EQ(hp_check(lib.path().c_str(), "demo.help", "t", 5), 1);
+    EXPECT_EQ(hp_check(lib.path().c_str(), "demo.help", "t", 6), 0);
     EXPECT_EQ(hp_errno, HP_ERR_TOO_FEW);
-    EXPECT_EQ(hp_check(lib.path.c_str(), "no-such-help", "t", 2), 0);
+    EXPECT_EQ(hp_check(lib.path().c_str(), "no-such-help", "t", 2), 0);
     EXPECT_EQ(hp_errno, HP_ERR_NOT_FOUND);
 }
 
@@ -330,13 +322,11 @@ namespace {
 // The demo fixture compiled by helpc and attached for reading.
 class DemoHelp : public ::testing::Test {
   protected:
-    temp_dir dir;
+    TempDir dir;
     std::FILE *fp = nullptr;
     void SetUp() override {
-        std::string out = dir.path + "/demo";
-        std::string cmd =
-            std::string(TESVAN_TOOLS_DIR) + "/helpc " + TESVAN_FIXTURES + "/help/demo.help " + out;
-        ASSERT_EQ(std::system(cmd.c_str()), 0);
+        std::string out = dir.path() + "/demo";
+        ASSERT_EQ(testsupport::compile_def("helpc", TESVAN_FIXTURES "/help/demo.help", out), 0);
         fp = std::fopen(out.c_str(), "rb");
         ASSERT_NE(fp, nullptr);
         ASSERT_EQ(hp_attach_file(fp, 2), 1);

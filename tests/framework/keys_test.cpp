@@ -2,7 +2,9 @@
 // under two terminfo entries, the escape delay, the control keys, the
 // interrupt and exit requests unwinding nested screens, help, user key slots,
 // the soft-label key menu, print screen and the minute alarm.
+#include "tests/support/compile_def.h"
 #include "tests/support/sandbox.h"
+#include "tests/support/slurp.h"
 #include "tests/support/terminal.h"
 
 #include <gtest/gtest.h>
@@ -15,8 +17,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <thread>
 
 using namespace testsupport;
@@ -50,13 +50,6 @@ struct reader {
         return ok;
     }
 };
-
-std::string slurp(const std::string &path) {
-    std::ifstream in(path);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
 
 struct named_key {
     const char *name;
@@ -208,8 +201,8 @@ TEST(KeyReader, ControlHFollowsTheTerminalsBackspaceKey) {
         std::string dir = sb.base() + "/terminfo";
         std::string src = sb.write_file("bsleft.src", "bsleft|backspace key sends the left arrow,\n"
                                                       "\tkbs=^H, kcub1=^H, use=xterm,\n");
-        std::string cmd = "tic -x -o '" + dir + "' '" + src + "' 2>/dev/null";
-        ASSERT_EQ(std::system(cmd.c_str()), 0);
+        std::string err; // tic's warnings are not the test's business
+        ASSERT_EQ(compile_terminfo(src, dir, &err), 0) << err;
         Terminal t(demo_opts(sb, {"--raw"}, {{"MSECDELAY", "0"}, {"TERMINFO", dir}}, "bsleft"));
         ASSERT_TRUE(t.wait_for_row(0, "keys demo ready"));
         reader r{t};
@@ -321,8 +314,7 @@ TEST(KeyReader, ExitKeyUnwindsAndChoosesTheTopMenusLastItem) {
 // The demo help file, compiled into the sandbox.
 std::string demo_help(Sandbox &sb) {
     std::string out = sb.base() + "/demo.hlp";
-    std::string cmd = std::string(TESVAN_TOOLS_DIR) + "/helpc " + TESVAN_FIXTURES + "/help/demo.help " + out;
-    EXPECT_EQ(std::system(cmd.c_str()), 0);
+    EXPECT_EQ(testsupport::compile_def("helpc", TESVAN_FIXTURES "/help/demo.help", out), 0);
     return out;
 }
 

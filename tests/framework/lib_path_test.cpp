@@ -1,5 +1,6 @@
 // The language path for each kind of locale, and the search along a path.
 #include "framework/lib_path.h"
+#include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -45,17 +46,15 @@ TEST(LangPath, IsBuiltOnceAndKept) {
 
 class PathSearch : public testing::Test {
   protected:
-    std::string dir;
+    testsupport::TempDir tmp{"pathtest"};
+    std::string dir = tmp.path();
     void SetUp() override {
-        char tmpl[] = "/tmp/pathtest.XXXXXX";
-        dir = mkdtemp(tmpl);
         for (const char *d : {"a", "b", "fb"})
             fs::create_directories(dir + "/" + d);
         std::ofstream(dir + "/b/f") << "in b\n";
         std::ofstream(dir + "/fb/f") << "fallback\n";
         std::ofstream(dir + "/fb/only") << "fallback only\n";
     }
-    void TearDown() override { fs::remove_all(dir); }
 };
 
 TEST_F(PathSearch, FindsTheFirstEntryThenTheFallback) {

@@ -2,6 +2,7 @@
 // with the text, cursor and ending key each leaves, then what the screen
 // shows (the overwrite indicator, the clear-first highlight, scrolling), and
 // a form read from a fixture file edited in place.
+#include "tests/support/key_script.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/terminal.h"
 
@@ -17,17 +18,6 @@ using namespace testsupport;
 namespace {
 
 const std::string demo = std::string(TESVAN_TEST_PROGRAMS) + "/forms1_editline_demo";
-
-// Keys of a script: "<Name>" is a named key of the harness, anything else is
-// sent as it is.
-void send_script(Terminal &t, const std::vector<std::string> &keys) {
-    for (const std::string &k : keys) {
-        if (k.size() > 2 && k.front() == '<' && k.back() == '>')
-            t.send_key(k.substr(1, k.size() - 2));
-        else
-            t.send(k);
-    }
-}
 
 struct editor_run {
     Sandbox sb;

@@ -4,14 +4,12 @@
 // tests/fixtures/menus/demo.menu).
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <cstdlib>
 #include <memory>
 #include <regex>
 #include <string>
 #include <vector>
 
+#include "tests/support/compile_def.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/terminal.h"
 
@@ -28,9 +26,7 @@ class MenuEngine : public ::testing::Test {
   protected:
     void start(const std::map<std::string, std::string> &extra = {}) {
         const std::string menu = sb_.base() + "/demo.bin";
-        std::string cmd = std::string("'") + TESVAN_TOOLS_DIR + "/menuc' '" + TESVAN_FIXTURES +
-                          "/menus/demo.menu' '" + menu + "'";
-        ASSERT_EQ(std::system(cmd.c_str()), 0);
+        ASSERT_EQ(testsupport::compile_def("menuc", TESVAN_FIXTURES "/menus/demo.menu", menu), 0);
         log_ = sb_.base() + "/menu.log";
         testsupport::launch_options o;
         o.argv = {std::string(TESVAN_TEST_PROGRAMS) + "/menu_demo", menu, log_};

@@ -3,35 +3,23 @@
 // read or written out of bounds on the way).
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "framework/menu_file.h"
+#include "tests/support/compile_def.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
 // Compiles a menu source with the real compiler and returns the file's bytes.
 std::string compile(const std::string &source) {
-    char tmpl[] = "/tmp/menu_file_test.XXXXXX";
-    if (!mkdtemp(tmpl))
-        return "";
-    const std::string dir = tmpl, src = dir + "/m.menu", out = dir + "/m.bin";
-    std::ofstream(src) << source;
-    std::string cmd = std::string("'") + TESVAN_TOOLS_DIR + "/menuc' '" + src + "' '" + out + "'";
-    int st = std::system(cmd.c_str());
-    std::ifstream in(out, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    std::system(("rm -rf '" + dir + "'").c_str());
-    EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << source;
-    return ss.str();
+    testsupport::TempDir dir("menu_file_test");
+    EXPECT_EQ(testsupport::compile_def("menuc", dir.write("m.menu", source), dir.file("m.bin")), 0) << source;
+    return dir.read("m.bin");
 }
 
 // The loader never draws; it only needs two windows to hand on.

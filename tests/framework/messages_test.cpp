@@ -11,26 +11,15 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string>
+
+#include "tests/support/temp_dir.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct TempDir {
-    std::string path;
-    TempDir() {
-        char tmpl[] = "/tmp/msgtest.XXXXXX";
-        path = mkdtemp(tmpl);
-    }
-    ~TempDir() { fs::remove_all(path); }
-    std::string write(const std::string &name, const std::string &text) const {
-        std::string p = path + "/" + name;
-        std::ofstream(p, std::ios::binary) << text;
-        return p;
-    }
-};
+using testsupport::TempDir;
 
 // A message file whose section 5 holds `version` as message 35 (or stops
 // short of it).
@@ -69,8 +58,8 @@ TEST(MsgLoadLines, CountsOnlyLinesEndedByNewline) {
         }
         msg_free_lines(lines);
     }
-    EXPECT_EQ(msg_load_lines((d.path + "/missing").c_str()), nullptr);
-    EXPECT_EQ(msg_load_lines(d.path.c_str()), nullptr) << "a directory cannot be read whole";
+    EXPECT_EQ(msg_load_lines((d.path() + "/missing").c_str()), nullptr);
+    EXPECT_EQ(msg_load_lines(d.path().c_str()), nullptr) << "a directory cannot be read whole";
 }
 
 TEST(MsgFormat, ChecksConversionsAgainstTheCallSite) {
@@ -88,7 +77,7 @@ TEST(MsgFormat, ChecksConversionsAgainstTheCallSite) {
 
 TEST(MsgLibOpen, MissingFileIsFatalWithStatus1) {
     TempDir d;
-    std::string lib = d.path + "/lib", users = d.path + "/u";
+    std::string lib = d.path() + "/lib", users = d.path() + "/u";
     fs::create_directories(lib);
     setenv("QVLIB", lib.c_str(), 1);
     setenv("QVPATH", users.c_str(), 1);
@@ -98,7 +87,7 @@ TEST(MsgLibOpen, MissingFileIsFatalWithStatus1) {
 
 TEST(MsgLibOpen, FatalTextsAreCutAt80Characters) {
     TempDir d;
-    std::string lib = d.path + "/" + std::string(120, 'l');
+    std::string lib = d.path() + "/" + std::string(120, 'l');
     fs::create_directories(lib);
     setenv("QVLIB", lib.c_str(), 1);
     setenv("QVPATH", "/nonexistent", 1);
@@ -110,10 +99,10 @@ TEST(MsgLibOpen, FatalTextsAreCutAt80Characters) {
 
 TEST(MsgLibOpen, UnreadableFileIsFatalWithStatus1) {
     TempDir d;
-    fs::create_directories(d.path + "/libstrs"); // found by stat, cannot be read
-    setenv("QVLIB", d.path.c_str(), 1);
+    fs::create_directories(d.path() + "/libstrs"); // found by stat, cannot be read
+    setenv("QVLIB", d.path().c_str(), 1);
     setenv("QVPATH", "", 1);
-    std::string want = "$QVLIB=" + d.path + ", can't open \"" + d.path + "/libstrs\"";
+    std::string want = "$QVLIB=" + d.path() + ", can't open \"" + d.path() + "/libstrs\"";
     EXPECT_EXIT(msg_lib_open(), testing::ExitedWithCode(1), testing::HasSubstr(want));
 }
 
@@ -121,7 +110,7 @@ TEST(MsgLibOpen, WrongOrMissingVersionIsFatalWithStatus1) {
     for (const char *version : {"1.0", static_cast<const char *>(nullptr)}) {
         TempDir d;
         std::string p = d.write("libstrs", small_libstrs(version));
-        setenv("QVLIB", d.path.c_str(), 1);
+        setenv("QVLIB", d.path().c_str(), 1);
         setenv("QVPATH", "", 1);
         std::string want = "Error: wrong version of " + p + "\nexpected\t2.0.a\n";
         EXPECT_EXIT(msg_lib_open(), testing::ExitedWithCode(1), testing::HasSubstr(want));
@@ -130,7 +119,7 @@ TEST(MsgLibOpen, WrongOrMissingVersionIsFatalWithStatus1) {
 
 TEST(MsgLibOpen, UserDirectoryOverridesTheLibrary) {
     TempDir d;
-    std::string lib = d.path + "/lib", users = d.path + "/u";
+    std::string lib = d.path() + "/lib", users = d.path() + "/u";
     fs::create_directories(lib);
     fs::create_directories(users);
     d.write("lib/libstrs", "broken\n");

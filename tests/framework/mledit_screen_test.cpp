@@ -3,6 +3,7 @@
 // across lines, deleting, joining and filling, the format menu), then
 // scrolling a text longer than the window, the search, and reading back an
 // untouched file byte for byte.
+#include "tests/support/key_script.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/terminal.h"
 
@@ -20,15 +21,6 @@ using namespace testsupport;
 namespace {
 
 const std::string demo = std::string(TESVAN_TEST_PROGRAMS) + "/mledit_demo";
-
-void send_script(Terminal &t, const std::vector<std::string> &keys) {
-    for (const std::string &k : keys) {
-        if (k.size() > 2 && k.front() == '<' && k.back() == '>')
-            t.send_key(k.substr(1, k.size() - 2));
-        else
-            t.send(k);
-    }
-}
 
 struct editor_run {
     Sandbox sb;

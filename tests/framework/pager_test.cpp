@@ -4,20 +4,19 @@
 #include "framework/pager.h"
 
 #include "tests/framework/offscreen.h"
+#include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
-namespace fs = std::filesystem;
-
 namespace {
+
+using testsupport::TempDir;
 
 std::string row(WINDOW *w, int y) {
     std::string s;
@@ -46,19 +45,6 @@ std::vector<std::string> numbered(int n) {
         v.push_back("line " + std::to_string(i));
     return v;
 }
-
-struct tmpdir {
-    fs::path path;
-    tmpdir() {
-        char tmpl[] = "/tmp/pager_test_XXXXXX";
-        path = mkdtemp(tmpl);
-    }
-    ~tmpdir() { fs::remove_all(path); }
-    std::string file(const std::string &name, const std::string &content) const {
-        std::ofstream(path / name, std::ios::binary) << content;
-        return (path / name).string();
-    }
-};
 
 } // namespace
 
@@ -190,11 +176,11 @@ TEST(Pager, SlotsAndLineCounts) {
 
 TEST(Pager, LongFilesThroughTheLineIndex) {
     offscreen scr;
-    tmpdir d;
+    TempDir d;
     std::string text;
     for (int i = 1; i <= 2000; ++i)
         text += "row " + std::to_string(i) + (i % 7 == 0 ? "@@\nA\n" : "\n");
-    std::string path = d.file("long", text);
+    std::string path = d.write("long", text);
     WINDOW *w = newwin(10, 30, 0, 0);
     int s = pg_open_file(path.c_str(), w, 1);
     ASSERT_GE(s, 0);
@@ -213,10 +199,10 @@ TEST(Pager, LongFilesThroughTheLineIndex) {
 
 TEST(Pager, RangesAndDocumentHeaders) {
     offscreen scr;
-    tmpdir d;
+    TempDir d;
     std::string head = "skip me\n";
     std::string body = "first\nsecond\n";
-    std::string path = d.file("range", head + body + "after\n");
+    std::string path = d.write("range", head + body + "after\n");
     WINDOW *w = newwin(4, 30, 0, 0);
     FILE *fp = std::fopen(path.c_str(), "r");
     EXPECT_EQ(pg_open_range(fp, w, 10, 5, 0), -1);
@@ -233,7 +219,7 @@ TEST(Pager, RangesAndDocumentHeaders) {
     EXPECT_NE(std::fgetc(fp), EOF) << "the range's file stays open";
     std::fclose(fp);
 
-    std::string doc = d.file("doc", "((ZUB ZELTO 3.1\nsettings\nbody text\n");
+    std::string doc = d.write("doc", "((ZUB ZELTO 3.1\nsettings\nbody text\n");
     s = pg_open_file(doc.c_str(), w, 0);
     pg_key(s, 276, 1);
     EXPECT_EQ(row(w, 0), "body text");
@@ -243,13 +229,13 @@ TEST(Pager, RangesAndDocumentHeaders) {
 
 TEST(Pager, OnlyRegularFilesAreOpened) {
     offscreen scr;
-    tmpdir d;
+    TempDir d;
     WINDOW *w = newwin(4, 30, 0, 0);
-    std::string fifo = (d.path / "fifo").string();
+    std::string fifo = d.file("fifo");
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     EXPECT_EQ(pg_open_file(fifo.c_str(), w, 0), -1) << "refused without hanging";
-    EXPECT_EQ(pg_open_file(d.path.c_str(), w, 0), -1);
-    EXPECT_EQ(pg_open_file((d.path / "missing").c_str(), w, 0), -1);
+    EXPECT_EQ(pg_open_file(d.path().c_str(), w, 0), -1);
+    EXPECT_EQ(pg_open_file(d.file("missing").c_str(), w, 0), -1);
     delwin(w);
 }
 

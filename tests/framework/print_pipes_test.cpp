@@ -10,44 +10,21 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "framework/command.h"
 #include "framework/print_pipes.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
-struct temp_dir {
-    std::string path;
-    temp_dir() {
-        char tmpl[] = "/tmp/print_pipes_test.XXXXXX";
-        path = mkdtemp(tmpl);
-    }
-    ~temp_dir() {
-        std::string cmd = "rm -rf '" + path + "'";
-        (void)std::system(cmd.c_str());
-    }
-    std::string write(const std::string &name, const std::string &text, int mode = 0644) const {
-        std::string p = path + "/" + name;
-        std::ofstream(p) << text;
-        chmod(p.c_str(), static_cast<mode_t>(mode));
-        return p;
-    }
-    std::string read(const std::string &name) const {
-        std::ifstream in(path + "/" + name);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
-};
+using testsupport::TempDir;
 
 // Recording programs: each writes its arguments, one a line, then a line
 // "--" and its standard input, to <name>.log, and passes the input on.
-void add_recorder(const temp_dir &d, const std::string &name) {
+void add_recorder(const TempDir &d, const std::string &name) {
     d.write(name,
-            "#!/bin/sh\nlog='" + d.path + "/" + name +
+            "#!/bin/sh\nlog='" + d.path() + "/" + name +
                 ".log'\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done >>\"$log\"\n"
                 "echo -- >>\"$log\"\ntee -a \"$log\"\n",
             0755);
@@ -83,14 +60,14 @@ TEST(PrintPipes, ShellLines) {
 // The names reach the programs as single arguments, and nothing of them is
 // read by the shell.
 TEST(PrintPipes, FilesAndPipesReachThePrograms) {
-    temp_dir lib, bin, work;
+    TempDir lib, bin, work;
     add_recorder(lib, "qvprint");
     add_recorder(lib, "qvfprint");
     add_recorder(bin, "lp");
-    setenv("QVLIB", lib.path.c_str(), 1);
-    std::string path = bin.path + ":" + (std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin");
+    setenv("QVLIB", lib.path().c_str(), 1);
+    std::string path = bin.path() + ":" + (std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin");
     setenv("PATH", path.c_str(), 1);
-    ASSERT_EQ(chdir(work.path.c_str()), 0);
+    ASSERT_EQ(chdir(work.path().c_str()), 0);
     std::string file = work.write(tricky_file, "page text\n");
 
     prt_set_chosen(1);
@@ -117,7 +94,7 @@ TEST(PrintPipes, FilesAndPipesReachThePrograms) {
     EXPECT_EQ(bin.read("lp.log"), "-ol\n--\npage text\n-ol\n--\nto lp\n");
     EXPECT_EQ(prt_close_pipe(p), -1); // already closed
 
-    EXPECT_NE(access((work.path + "/boom").c_str(), F_OK), 0);
+    EXPECT_NE(access((work.path() + "/boom").c_str(), F_OK), 0);
     ASSERT_EQ(chdir("/"), 0);
 }
 
@@ -136,8 +113,8 @@ TEST(PrintPipes, CurrentPrinter) {
 }
 
 TEST(PrinterDefinitions, ValuesDescriptionsAndPageLength) {
-    temp_dir zub;
-    ASSERT_EQ(mkdir((zub.path + "/printers").c_str(), 0755), 0);
+    TempDir zub;
+    ASSERT_EQ(mkdir((zub.path() + "/printers").c_str(), 0755), 0);
     zub.write("printers/laser", "# laser printer\n"
                                 "form_length=72\n"
                                 "pdes_de_DE=\"Laser 'A' \"Drucker\"\" trailing\n"
@@ -147,9 +124,9 @@ TEST(PrinterDefinitions, ValuesDescriptionsAndPageLength) {
     zub.write("printers/plain", "pdes=Plain\n");
     zub.write("printers/zero", "form_length=0\n" + std::string(100, 'x') + "form_length=5\n");
     zub.write("printers/.hidden", "pdes=hidden\n");
-    setenv("ZUBLIB", zub.path.c_str(), 1);
+    setenv("ZUBLIB", zub.path().c_str(), 1);
 
-    EXPECT_EQ(prt_dir_open((zub.path + "/printers").c_str()), 6); // with "." and ".."
+    EXPECT_EQ(prt_dir_open((zub.path() + "/printers").c_str()), 6); // with "." and ".."
     std::vector<std::string> names;
     while (const char *n = prt_dir_next())
         names.emplace_back(n);
@@ -157,7 +134,7 @@ TEST(PrinterDefinitions, ValuesDescriptionsAndPageLength) {
     EXPECT_EQ(names, (std::vector<std::string>{"laser", "plain", "zero"}));
     EXPECT_EQ(prt_dir_next(), nullptr); // closed at the end
 
-    ASSERT_GE(prt_dir_open((zub.path + "/printers").c_str()), 0);
+    ASSERT_GE(prt_dir_open((zub.path() + "/printers").c_str()), 0);
     ASSERT_EQ(prt_def_open("laser"), 0);
     EXPECT_STREQ(prt_def_value("form_length"), "72");
     EXPECT_EQ(prt_form_length(), 72);
@@ -182,7 +159,7 @@ TEST(PrinterDefinitions, ValuesDescriptionsAndPageLength) {
     EXPECT_EQ(prt_exists("nope"), 0);
     EXPECT_EQ(prt_exists("../printers/laser"), 0);
     EXPECT_EQ(prt_exists(".."), 0);
-    EXPECT_EQ(prt_dir_open((zub.path + "/none").c_str()), -1);
+    EXPECT_EQ(prt_dir_open((zub.path() + "/none").c_str()), -1);
 }
 
 } // namespace

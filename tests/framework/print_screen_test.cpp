@@ -5,6 +5,7 @@
 #include "framework/screen_dump.h"
 
 #include "tests/support/sandbox.h"
+#include "tests/support/slurp.h"
 
 #include <gtest/gtest.h>
 
@@ -12,19 +13,8 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 
 using namespace testsupport;
-
-namespace {
-std::string slurp(const std::string &path) {
-    std::ifstream in(path);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-} // namespace
 
 TEST(ScreenDump, BoxesBecomePlusMinusAndBar) {
     FILE *out = std::fopen("/dev/null", "w");

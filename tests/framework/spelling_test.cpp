@@ -11,7 +11,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,27 +18,20 @@
 #include "framework/print_pipes.h"
 #include "framework/spelling.h"
 #include "framework/strv.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
-struct speller_dir {
-    std::string path;
-    explicit speller_dir(bool install = true) {
-        char tmpl[] = "/tmp/spelling_test.XXXXXX";
-        path = mkdtemp(tmpl);
+struct speller_dir : testsupport::TempDir {
+    explicit speller_dir(bool install = true) : TempDir("spelling_test") {
         if (install) {
-            EXPECT_EQ(symlink(TESVAN_TEST_PROGRAMS "/spell_ruvidar_fake", (path + "/ruvidar").c_str()), 0);
+            EXPECT_EQ(symlink(TESVAN_TEST_PROGRAMS "/spell_ruvidar_fake", file("ruvidar").c_str()), 0);
         }
-        std::ofstream(path + "/dict") << "the\nfox\nquikc:quick:quack\n"
-                                      << "many:a1:a2:a3:a4:a5:a6:a7:a8:a9:a10\n";
-        setenv("QVLIB", path.c_str(), 1);
-        setenv("QVPATH", path.c_str(), 1);
-        setenv("RUVIDAR_DICT", (path + "/dict").c_str(), 1);
-        setenv("RUVIDAR_WORDS", (path + "/words").c_str(), 1);
-    }
-    ~speller_dir() {
-        std::string cmd = "rm -rf '" + path + "'";
-        (void)std::system(cmd.c_str());
+        write("dict", "the\nfox\nquikc:quick:quack\nmany:a1:a2:a3:a4:a5:a6:a7:a8:a9:a10\n");
+        setenv("QVLIB", path().c_str(), 1);
+        setenv("QVPATH", path().c_str(), 1);
+        setenv("RUVIDAR_DICT", file("dict").c_str(), 1);
+        setenv("RUVIDAR_WORDS", file("words").c_str(), 1);
     }
 };
 
@@ -96,7 +88,7 @@ TEST(SpellingProtocol, ChecksWordsAndKeepsTheUsersList) {
 
 TEST(SpellingProtocol, LongWordListComesInManyRecords) {
     speller_dir dir;
-    std::ofstream out(dir.path + "/words");
+    std::ofstream out(dir.path() + "/words");
     std::vector<std::string> expect;
     for (int i = 0; i < 60; ++i) {
         char w[16];
@@ -127,8 +119,8 @@ TEST(SpellingProtocol, MissingProgramIsUnavailable) {
 
 TEST(SpellingProtocol, NotExecutableProgramIsUnavailable) {
     speller_dir dir(false);
-    std::ofstream(dir.path + "/ruvidar") << "#!/bin/sh\n";
-    chmod((dir.path + "/ruvidar").c_str(), 0644);
+    std::ofstream(dir.path() + "/ruvidar") << "#!/bin/sh\n";
+    chmod((dir.path() + "/ruvidar").c_str(), 0644);
     expect_unavailable();
 }
 
@@ -159,27 +151,22 @@ TEST(SpellingProtocol, ClosedPipeDoesNotEndTheProgram) {
 TEST(SpellingProtocol, WordListPrintout) {
     ASSERT_EQ(msg_load(TESVAN_FW_DIR "/libstrs"), 1);
     speller_dir dir;
-    std::ofstream(dir.path + "/words") << "h\ng\nf\ne\nd\nc\nb\na\n";
-    std::ofstream(dir.path + "/qvprint")
-        << "#!/bin/sh\nprintf '%s\\n' \"$@\" >'" << dir.path << "/args'\ncat >'" << dir.path << "/printed'\n";
-    chmod((dir.path + "/qvprint").c_str(), 0755);
-    ASSERT_EQ(mkdir((dir.path + "/printers").c_str(), 0755), 0);
-    std::ofstream(dir.path + "/printers/laser") << "form_length=5\n";
-    setenv("ZUBLIB", dir.path.c_str(), 1);
+    std::ofstream(dir.path() + "/words") << "h\ng\nf\ne\nd\nc\nb\na\n";
+    std::ofstream(dir.path() + "/qvprint") << "#!/bin/sh\nprintf '%s\\n' \"$@\" >'" << dir.path()
+                                           << "/args'\ncat >'" << dir.path() << "/printed'\n";
+    chmod((dir.path() + "/qvprint").c_str(), 0755);
+    ASSERT_EQ(mkdir((dir.path() + "/printers").c_str(), 0755), 0);
+    std::ofstream(dir.path() + "/printers/laser") << "form_length=5\n";
+    setenv("ZUBLIB", dir.path().c_str(), 1);
     prt_set_current("laser");
     prt_set_chosen(1);
 
     ASSERT_EQ(spell_print_list(), 0);
-    auto read = [&](const char *name) {
-        std::ifstream in(dir.path + "/" + name);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    };
-    EXPECT_EQ(read("args"), "laser\n-\n");
+    EXPECT_EQ(dir.read("args"), "laser\n-\n");
     auto pair = [](const char *a, const char *b) { return std::string(a) + std::string(38, ' ') + b + "\n"; };
-    EXPECT_EQ(read("printed"), "Spelling word list\t\t\t\tPage 1\n\n" + pair("a", "b") + pair("c", "d") +
-                                   pair("e", "f") + "Spelling word list\t\t\t\tPage 2\n\n" + pair("g", "h"));
+    EXPECT_EQ(dir.read("printed"), "Spelling word list\t\t\t\tPage 1\n\n" + pair("a", "b") + pair("c", "d") +
+                                       pair("e", "f") + "Spelling word list\t\t\t\tPage 2\n\n" +
+                                       pair("g", "h"));
 }
 
 TEST(SpellingParse, Answers) {

@@ -11,17 +11,9 @@
 
 #include <stdlib.h>
 
-namespace {
+#include "tests/support/temp_dir.h"
 
-// A fresh directory of this test's own, removed at the end.
-struct temp_root {
-    std::filesystem::path dir;
-    temp_root() {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "host_paths_test.XXXXXX").string();
-        dir = mkdtemp(tmpl.data());
-    }
-    ~temp_root() { std::filesystem::remove_all(dir); }
-};
+namespace {
 
 struct root_guard {
     explicit root_guard(const std::string &root) {
@@ -47,8 +39,8 @@ TEST(SysPath, NormalisesLexically) {
 }
 
 TEST(SysPath, PrefixesTheHostRootAndNeverLeavesIt) {
-    temp_root tmp;
-    const auto &dir = tmp.dir;
+    testsupport::TempDir tmp("host_paths_test");
+    const std::filesystem::path dir = tmp.path();
     root_guard g(dir.string() + "/./");
     EXPECT_EQ(sys_path("/etc/passwd"), dir.string() + "/etc/passwd");
     EXPECT_EQ(sys_path("/../../etc/shadow"), dir.string() + "/etc/shadow");
@@ -72,8 +64,8 @@ TEST(SysPathDeathTest, RelativeRootIsRefused) {
 }
 
 TEST(UserDb, ParsesEntriesAndReportsMalformedLines) {
-    temp_root tmp;
-    const auto &dir = tmp.dir;
+    testsupport::TempDir tmp("host_paths_test");
+    const std::filesystem::path dir = tmp.path();
     std::filesystem::create_directories(dir / "etc");
     std::ofstream(dir / "etc/passwd") << "root:x:0:0:Super User:/:/bin/sh\n"
                                          "\n"

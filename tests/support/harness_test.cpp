@@ -2,6 +2,7 @@
 // draws with raw escape sequences: what the screen tests rely on (text,
 // attributes, cursor, title, keys, exit statuses, modes after exit, failure
 // reports on timeout) must itself be right.
+#include "tests/support/compile_def.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/terminal.h"
 
@@ -266,7 +267,7 @@ TEST(Terminal, KeyBytesHonourTheLaunchTerminfo) {
         sb.write_file("tstkeys.src", "tstkeys|keys of the harness test,\n"
                                      "\tkf0=\\E[9~, kf1=\\E[99~, kcuu1=^K, kbs=^H, khome=\\001,\n");
     std::string dir = sb.base() + "/terminfo";
-    ASSERT_EQ(std::system(("tic -x -o " + dir + " " + src).c_str()), 0);
+    ASSERT_EQ(compile_terminfo(src, dir), 0);
     launch_options o = echo_opts(sb, {"env", "TERM", "TERMINFO"});
     o.env = sb.env({{"TERMINFO", dir}});
     o.term = "tstkeys";

@@ -45,16 +45,10 @@ void write_whole(const std::string &path, const std::string &content, bool appen
 
 } // namespace
 
-Sandbox::Sandbox() {
-    const char *tmp = getenv("TMPDIR");
-    std::string templ = std::string(tmp && *tmp ? tmp : "/tmp") + "/tesvan-test-XXXXXX";
-    std::vector<char> buf(templ.begin(), templ.end());
-    buf.push_back('\0');
-    if (!mkdtemp(buf.data())) {
-        ADD_FAILURE() << "Sandbox: mkdtemp " << templ << ": " << strerror(errno);
-        return;
-    }
-    base_ = buf.data();
+Sandbox::Sandbox() : dir_("tesvan-test") {
+    if (dir_.path().empty())
+        return; // the failure is already reported
+    base_ = dir_.path();
     root_ = base_ + "/root";
     home_ = base_ + "/home";
     bin_ = base_ + "/bin";
@@ -85,17 +79,8 @@ Sandbox::Sandbox() {
     write_whole(root_ + "/etc/group", group_text, false);
 }
 
-Sandbox::~Sandbox() {
-    if (base_.empty())
-        return;
-    const char *keep = getenv("KEEP_SANDBOX");
-    if (keep && std::string(keep) == "1") {
-        fprintf(stderr, "Sandbox kept: %s\n", base_.c_str());
-        return;
-    }
-    std::error_code ec;
-    fs::remove_all(base_, ec);
-}
+// The tree goes with dir_.
+Sandbox::~Sandbox() = default;
 
 const std::string &Sandbox::base() const {
     return base_;

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/temp_dir.h"
+
 namespace testsupport {
 
 class Sandbox {
@@ -50,6 +52,7 @@ public:
     std::map<std::string, std::string> env(const std::map<std::string, std::string> &extra = {}) const;
 
 private:
+    TempDir dir_; // base(): made and removed by it
     std::string base_, root_, home_, bin_, log_;
 };
 

@@ -7,47 +7,21 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
+
+#include "tests/support/compile_def.h"
+#include "tests/support/temp_dir.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-const std::string errc = std::string(TESVAN_TOOLS_DIR) + "/errc";
-
-struct tmpdir {
-    fs::path path;
-    tmpdir() {
-        char tmpl[] = "/tmp/errc_test_XXXXXX";
-        path = mkdtemp(tmpl);
-    }
-    ~tmpdir() { fs::remove_all(path); }
-    std::string file(const std::string &name, const std::string &content) const {
-        std::ofstream(path / name, std::ios::binary) << content;
-        return (path / name).string();
-    }
-};
-
-// Runs errc; its exit status and what it printed on standard error.
-int run_errc(const std::string &src, const std::string &out, std::string *err) {
-    std::string cmd = errc + " '" + src + "' '" + out + "' 2>&1";
-    FILE *p = popen(cmd.c_str(), "r");
-    std::string text;
-    char buf[256];
-    while (size_t n = fread(buf, 1, sizeof buf, p))
-        text.append(buf, n);
-    int st = pclose(p);
-    if (err)
-        *err = text;
-    return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-}
+using testsupport::TempDir;
 
 // Attaches `path` as the error file for the reader; closes it at the end.
 struct attached {
@@ -66,10 +40,12 @@ std::string str(const char *s) {
 } // namespace
 
 TEST(ErrorCompiler, RoundTripThroughTheReader) {
-    tmpdir d;
-    std::string out = (d.path / "errs").string();
+    TempDir d;
+    std::string out = d.file("errs");
     std::string msg;
-    ASSERT_EQ(run_errc(std::string(TESVAN_FIXTURES) + "/errors/sample.src", out, &msg), 0) << msg;
+    ASSERT_EQ(
+        testsupport::compile_def("errc", std::string(TESVAN_FIXTURES) + "/errors/sample.src", out, &msg), 0)
+        << msg;
     attached a(out);
     EXPECT_EQ(str(err_text(-1)), "The file does not exist");
     EXPECT_EQ(err_pending_topic(), 0);
@@ -84,7 +60,7 @@ TEST(ErrorCompiler, RoundTripThroughTheReader) {
 }
 
 TEST(ErrorCompiler, RefusesWhatTheReaderCouldNotGiveBack) {
-    tmpdir d;
+    TempDir d;
     std::string long_text(80, 'x');
     std::string many;
     for (int i = 1; i <= 1000; ++i)
@@ -103,10 +79,10 @@ TEST(ErrorCompiler, RefusesWhatTheReaderCouldNotGiveBack) {
         {many, "past 65535 bytes"},
     };
     for (auto &c : cases) {
-        std::string src = d.file("bad.src", c.source);
-        std::string out = (d.path / "bad").string();
+        std::string src = d.write("bad.src", c.source);
+        std::string out = d.file("bad");
         std::string msg;
-        EXPECT_EQ(run_errc(src, out, &msg), 1) << c.why;
+        EXPECT_EQ(testsupport::compile_def("errc", src, out, &msg), 1) << c.why;
         EXPECT_NE(msg.find(c.why), std::string::npos) << msg;
         EXPECT_NE(msg.find("bad.src:"), std::string::npos) << msg;
         EXPECT_FALSE(fs::exists(out)) << c.why;
@@ -114,7 +90,7 @@ TEST(ErrorCompiler, RefusesWhatTheReaderCouldNotGiveBack) {
 }
 
 TEST(ErrorReader, DamagedFilesGiveNoTextAndNoOverRead) {
-    tmpdir d;
+    TempDir d;
     auto entry = [](unsigned topic, unsigned offset) {
         unsigned char e[4];
         errfmt::put16(e, topic);
@@ -124,22 +100,22 @@ TEST(ErrorReader, DamagedFilesGiveNoTextAndNoOverRead) {
     std::string zero(4, '\0');
     // Error 1 points past the end of the file.
     {
-        attached a(d.file("past", zero + entry(2, 500)));
+        attached a(d.write("past", zero + entry(2, 500)));
         EXPECT_EQ(err_text(-1), nullptr);
     }
     // Error 2's index entry is cut short.
     {
-        attached a(d.file("short", zero + entry(0, 12) + std::string(2, '\0')));
+        attached a(d.write("short", zero + entry(0, 12) + std::string(2, '\0')));
         EXPECT_EQ(err_text(-2), nullptr);
     }
     // Offset 0 is no text, whatever the index holds there.
     {
-        attached a(d.file("zero", std::string("ABCD") + entry(0, 0) + "text"));
+        attached a(d.write("zero", std::string("ABCD") + entry(0, 0) + "text"));
         EXPECT_EQ(err_text(-1), nullptr);
     }
     // A text without its NUL ends at 79 characters, or at the end of the file.
     {
-        attached a(d.file("nonul", zero + entry(0, 12) + entry(0, 112) + std::string(100, 'y') + "tail"));
+        attached a(d.write("nonul", zero + entry(0, 12) + entry(0, 112) + std::string(100, 'y') + "tail"));
         EXPECT_EQ(str(err_text(-1)), std::string(79, 'y'));
         EXPECT_EQ(str(err_text(-2)), "tail");
     }

@@ -4,36 +4,20 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "framework/help.h"
+#include "tests/support/compile_def.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
-struct temp_dir {
-    std::string path;
-    temp_dir() {
-        char tmpl[] = "/tmp/helpc_test.XXXXXX";
-        path = mkdtemp(tmpl);
-    }
-    ~temp_dir() {
-        std::string cmd = "rm -rf '" + path + "'";
-        (void)std::system(cmd.c_str());
-    }
-    std::string write(const std::string &name, const std::string &text) const {
-        std::string p = path + "/" + name;
-        std::ofstream(p) << text;
-        return p;
-    }
-};
+using testsupport::TempDir;
 
 struct run_result {
     int status;
@@ -42,28 +26,9 @@ struct run_result {
 
 // Runs helpc SOURCE OUTPUT and collects its standard error.
 run_result run_helpc(const std::string &src, const std::string &out) {
-    int pipefd[2];
-    if (pipe(pipefd) != 0)
-        return {-1, "pipe"};
-    pid_t pid = fork();
-    if (pid == 0) {
-        dup2(pipefd[1], 2);
-        close(pipefd[0]);
-        close(pipefd[1]);
-        std::string tool = std::string(TESVAN_TOOLS_DIR) + "/helpc";
-        execl(tool.c_str(), "helpc", src.c_str(), out.c_str(), static_cast<char *>(nullptr));
-        _exit(126);
-    }
-    close(pipefd[1]);
-    std::string err;
-    char buf[512];
-    ssize_t n;
-    while ((n = read(pipefd[0], buf, sizeof buf)) > 0)
-        err.append(buf, static_cast<size_t>(n));
-    close(pipefd[0]);
-    int st = 0;
-    waitpid(pid, &st, 0);
-    return {WIFEXITED(st) ? WEXITSTATUS(st) : -1, err};
+    run_result r;
+    r.status = testsupport::compile_def("helpc", src, out, &r.err);
+    return r;
 }
 
 bool exists(const std::string &p) {
@@ -77,8 +42,8 @@ std::vector<std::string> text_of(uint32_t from, uint32_t to) {
 }
 
 TEST(Helpc, FixtureRoundTripsThroughTheReader) {
-    temp_dir d;
-    std::string out = d.path + "/demo";
+    TempDir d;
+    std::string out = d.path() + "/demo";
     auto r = run_helpc(std::string(TESVAN_FIXTURES) + "/help/demo.help", out);
     ASSERT_EQ(r.status, 0) << r.err;
 
@@ -145,11 +110,11 @@ TEST(Helpc, FixtureRoundTripsThroughTheReader) {
 }
 
 TEST(Helpc, TextLinesKeepAtSignsAndSizeCanBeGiven) {
-    temp_dir d;
+    TempDir d;
     std::string src =
         d.write("t.help", "@topic 0 Index\n@short\n1 -1 Help\n"
                           "@topic 1 Help\n@size 5 50\n@short\n@@ at the start\nbold@@\nBBBB\n\n\n");
-    std::string out = d.path + "/t";
+    std::string out = d.path() + "/t";
     auto r = run_helpc(src, out);
     ASSERT_EQ(r.status, 0) << r.err;
     std::FILE *fp = std::fopen(out.c_str(), "rb");
@@ -199,8 +164,8 @@ TEST(Helpc, RefusesWhatTheReaderWouldTripOver) {
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        temp_dir d;
-        std::string out = d.path + "/out";
+        TempDir d;
+        std::string out = d.path() + "/out";
         auto r = run_helpc(d.write("t.help", c.source), out);
         EXPECT_EQ(r.status, 1);
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;

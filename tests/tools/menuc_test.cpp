@@ -3,12 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
+#include <cstdio>
 #include <fstream>
-#include <sstream>
 #include <string>
+
+#include "tests/support/compile_def.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -20,33 +21,20 @@ struct run_result {
 
 class MenucTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        char tmpl[] = "/tmp/menuc_test.XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir_ = tmpl;
-    }
-    void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
-
     run_result compile(const std::string &source) {
-        const std::string src = dir_ + "/m.menu", out = dir_ + "/m.bin", err = dir_ + "/err";
+        const std::string src = dir_ + "/m.menu", out = dir_ + "/m.bin";
         std::ofstream(src) << source;
         std::remove(out.c_str());
-        std::string cmd =
-            std::string("'") + TESVAN_TOOLS_DIR + "/menuc' '" + src + "' '" + out + "' 2>'" + err + "'";
         run_result r;
-        int st = std::system(cmd.c_str());
-        r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-        std::ifstream e(err);
-        std::stringstream ss;
-        ss << e.rdbuf();
-        r.err = ss.str();
+        r.status = testsupport::compile_def("menuc", src, out, &r.err);
         struct stat sb;
         r.wrote = ::stat(out.c_str(), &sb) == 0;
         return r;
     }
     std::string src_name() const { return dir_ + "/m.menu"; }
 
-    std::string dir_;
+    testsupport::TempDir tmp_{"menuc_test"};
+    std::string dir_ = tmp_.path();
 };
 
 // The start of a source that is fine; each case appends its mistake.
@@ -154,15 +142,10 @@ TEST_F(MenucTest, ReportsEveryMistakeAndRemovesAStaleOutput) {
     std::ofstream(out) << "old";
     const std::string src = dir_ + "/m.menu";
     std::ofstream(src) << "menu top\nA | 1 | 1 | - | x\nB | B | -> none | - | y\n";
-    std::string cmd =
-        std::string("'") + TESVAN_TOOLS_DIR + "/menuc' '" + src + "' '" + out + "' 2>'" + dir_ + "/err'";
-    int st = std::system(cmd.c_str());
-    EXPECT_EQ(WEXITSTATUS(st), 1);
-    std::ifstream e(dir_ + "/err");
-    std::stringstream ss;
-    ss << e.rdbuf();
-    EXPECT_NE(ss.str().find(":2: hot key '1' is not a letter"), std::string::npos) << ss.str();
-    EXPECT_NE(ss.str().find(":3: submenu 'none' is not defined"), std::string::npos) << ss.str();
+    std::string err;
+    EXPECT_EQ(testsupport::compile_def("menuc", src, out, &err), 1);
+    EXPECT_NE(err.find(":2: hot key '1' is not a letter"), std::string::npos) << err;
+    EXPECT_NE(err.find(":3: submenu 'none' is not defined"), std::string::npos) << err;
     struct stat sb;
     EXPECT_NE(::stat(out.c_str(), &sb), 0) << "a failed run must not leave the old output behind";
 }
