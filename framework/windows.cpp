@@ -12,8 +12,7 @@
 namespace {
 
 WINDOW *outer_of(WINDOW *win) {
-    WINDOW *parent = wgetparent(win);
-    return parent ? parent : nullptr;
+    return wgetparent(win);
 }
 
 // Saves and puts back a window's cursor around border drawing.
