@@ -14,7 +14,7 @@ using namespace testsupport;
 
 namespace {
 
-const std::string demo = std::string(TESVAN_TEST_PROGRAMS) + "/forms1_calendar_demo";
+const std::string demo = std::string(TESVAN_TEST_PROGRAMS) + "/calendar_demo";
 
 // The pop-up's inner window: rows 11 to 18, columns 6 to 73.
 constexpr int top = 11, left = 6, rows = 8, cols = 68;

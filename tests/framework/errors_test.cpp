@@ -12,7 +12,7 @@ using namespace testsupport;
 
 namespace {
 
-const std::string demo = std::string(TESVAN_TEST_PROGRAMS) + "/texts_errors_demo";
+const std::string demo = std::string(TESVAN_TEST_PROGRAMS) + "/errors_demo";
 
 struct errors_demo {
     Sandbox sb;

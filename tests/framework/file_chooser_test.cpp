@@ -259,7 +259,7 @@ namespace {
 
 using namespace testsupport;
 
-const std::string fsel_demo = std::string(TESVAN_TEST_PROGRAMS) + "/forms2_fsel_demo";
+const std::string fsel_demo = std::string(TESVAN_TEST_PROGRAMS) + "/file_chooser_demo";
 
 // The screen tests' tree, inside the sandbox: "sub" holds one file.
 std::string make_tree(Sandbox &sb) {

@@ -22,7 +22,7 @@ using namespace testsupport;
 namespace {
 
 const std::string fixture = std::string(TESVAN_FIXTURES) + "/form_engine/demo.form";
-const std::string demo = std::string(TESVAN_TEST_PROGRAMS) + "/forms2_form_demo";
+const std::string demo = std::string(TESVAN_TEST_PROGRAMS) + "/form_demo";
 
 // Field indexes of the "((every" form.
 enum {

@@ -11,7 +11,7 @@ using namespace testsupport;
 
 namespace {
 
-const std::string demo = std::string(TESVAN_TEST_PROGRAMS) + "/finish_frame_demo";
+const std::string demo = std::string(TESVAN_TEST_PROGRAMS) + "/frame_demo";
 
 struct frame {
     int rows, cols, row, col;

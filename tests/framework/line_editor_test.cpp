@@ -17,7 +17,7 @@ using namespace testsupport;
 
 namespace {
 
-const std::string demo = std::string(TESVAN_TEST_PROGRAMS) + "/forms1_editline_demo";
+const std::string demo = std::string(TESVAN_TEST_PROGRAMS) + "/editline_demo";
 
 struct editor_run {
     Sandbox sb;

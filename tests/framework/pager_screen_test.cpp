@@ -10,7 +10,7 @@ using namespace testsupport;
 
 namespace {
 
-const std::string demo = std::string(TESVAN_TEST_PROGRAMS) + "/texts_pager_demo";
+const std::string demo = std::string(TESVAN_TEST_PROGRAMS) + "/pager_demo";
 
 std::unique_ptr<Terminal> run_pager(const Sandbox &sb, const std::string &file,
                                     std::vector<std::string> args = {}) {

@@ -13,7 +13,7 @@ using namespace testsupport;
 
 namespace {
 
-const std::string demo = std::string(TESVAN_TEST_PROGRAMS) + "/texts_list_demo";
+const std::string demo = std::string(TESVAN_TEST_PROGRAMS) + "/list_demo";
 
 struct list_demo {
     Sandbox sb;

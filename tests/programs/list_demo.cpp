@@ -1,5 +1,5 @@
 // Drives the selection list for the screen tests.  Usage:
-//   texts_list_demo [--multi] [--count N] [--width W] [--rows R] [--cols C]
+//   list_demo [--multi] [--count N] [--width W] [--rows R] [--cols C]
 //                   [--disable I] [--type]
 // The items are "item 1" ... "item N" except that item 5 is "bravo" and item
 // 8 "delta", so that first-letter jumps have one and several matches.  The

@@ -1,5 +1,5 @@
 // Drives the error box and the prompt line for the screen tests.  Usage:
-//   texts_errors_demo ERRFILE PROMPTFILE
+//   errors_demo ERRFILE PROMPTFILE
 // Rows 1 to 23 hold background text; the error window lies over row 23, the
 // prompt line over row 21.  Keys: "e" shows error 2, "m" error 1, "z" the empty box,
 // "t" a text that was not read from the file, "p" shows prompt 1, "f"
@@ -33,7 +33,7 @@ void status(const std::string &text) {
 
 int main(int argc, char **argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: texts_errors_demo ERRFILE PROMPTFILE\n");
+        std::fprintf(stderr, "usage: errors_demo ERRFILE PROMPTFILE\n");
         return 2;
     }
     ap_start();

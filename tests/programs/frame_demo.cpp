@@ -1,5 +1,5 @@
 // Draws one framed window for the screen tests.  Usage:
-//   finish_frame_demo ROWS COLS ROW COL
+//   frame_demo ROWS COLS ROW COL
 // The inner window is filled edge to edge with letters, so a border cell the
 // inner text overwrote shows as a letter; the first inner row says "frame
 // ready".  "s" draws a scroll bar for a list of 100 lines at line 49, "t"

@@ -1,5 +1,5 @@
 // Runs a form of a form file for the screen tests.  Usage:
-//   forms2_form_demo FILE FORM [--out PATH] [--stop] [--hide L] [--hide-all]
+//   form_demo FILE FORM [--out PATH] [--stop] [--hide L] [--hide-all]
 //                    [--check L] [--chooser L] [--action L] [--text L=TEXT]
 //                    [--desc-row N] [--results-row N]
 // The form is drawn at row 0, the description line is row 16 (N).  After

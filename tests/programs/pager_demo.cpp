@@ -1,5 +1,5 @@
 // Drives the pager for the screen tests.  Usage:
-//   texts_pager_demo FILE [--stop] [--rows R] [--bar]
+//   pager_demo FILE [--stop] [--rows R] [--bar]
 // The file is shown in a framed window of R rows (default 10) at row 2;
 // the pager runs until a key it does not handle, and row 0 then says
 // "ended key K first F hit H".  "q" quits, any other key runs it again.

@@ -1,5 +1,5 @@
 // Drives the file chooser for the screen tests.  Usage:
-//   forms2_fsel_demo [--mode N] [--multi] [--long] [--prompt] [--start DIR]
+//   file_chooser_demo [--mode N] [--multi] [--long] [--prompt] [--start DIR]
 //                    [--refuse NAME] [--initial NAME] [--root DIR] [--extra TEXT]
 // The list is a framed window of 10 inner rows at row 2; with --prompt the
 // typed line is row 22.  When the choice ends, row 0 says "chosen DIR" or

@@ -3,7 +3,7 @@
 // from a form file.  After each editor ends, its key, text and cursor go to
 // standard error as "key=K text=[T] cursor=C".
 //
-//   forms1_editline_demo [-w width] [-t text] [-c cursor] [-s scroll]
+//   editline_demo [-w width] [-t text] [-c cursor] [-s scroll]
 //                        [-p prompt] [-n editors] [-f digits] [-C]
 //                        [-F form-file -N form-name [-i field]]
 #include "framework/app_start.h"

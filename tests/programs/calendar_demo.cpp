@@ -3,7 +3,7 @@
 // "Today" is fixed by -T; the calendar starts on -d.  The chosen day goes to
 // standard error as "day=N date=D.M.Y" (N -1 when nothing was chosen).
 //
-//   forms1_calendar_demo -T YYYY-MM-DD [-d D/M/YYYY] [-W inner-width] [-P]
+//   calendar_demo -T YYYY-MM-DD [-d D/M/YYYY] [-W inner-width] [-P]
 //   (-P: no prompt window)
 #include "framework/app_start.h"
 #include "framework/calendar.h"
