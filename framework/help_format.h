@@ -108,7 +108,7 @@ inline void hp_decode_topic(const unsigned char *rec, hp_topic *t) {
 
 inline void hp_encode_topic(const hp_topic &t, unsigned char *rec) {
     std::memset(rec, 0, HP_RECORD_SIZE);
-    std::strncpy(reinterpret_cast<char *>(rec), t.title, HP_TITLE_MAX);
+    std::memcpy(rec, t.title, strnlen(t.title, HP_TITLE_MAX)); // byte 30 stays NUL
     rec[31] = static_cast<unsigned char>(t.kind);
     hp_detail::put16(rec + 32, t.height);
     hp_detail::put16(rec + 34, t.width);

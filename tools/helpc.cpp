@@ -243,7 +243,7 @@ void compiler::check_index(const topic_src &t, const std::set<int> &numbers) {
         const std::string &l = all[i];
         auto s1 = l.find(' ');
         auto s2 = s1 == std::string::npos ? std::string::npos : l.find(' ', s1 + 1);
-        int g, e;
+        int g = 0, e = 0;
         if (s2 == std::string::npos || !parse_int(l.substr(0, s1), &g) ||
             !parse_int(l.substr(s1 + 1, s2 - s1 - 1), &e) || s2 + 1 >= l.size()) {
             error(lines[i], "index line is not \"group entry title\"");

@@ -702,7 +702,7 @@ bool Terminal::wait_until(const std::function<bool()> &cond, const std::string &
     for (;;) {
         if (cond())
             return true;
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - steady::now());
+        auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - steady::now());
         bool ended = !p.alive();
         if (left.count() <= 0 || ended) {
             if (!p.quiet) {
@@ -792,7 +792,7 @@ void Terminal::send(const std::string &bytes) {
     // side can block the other.
     auto deadline = steady::now() + default_wait;
     while (!p.pending.empty() && !p.master_eof) {
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - steady::now());
+        auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - steady::now());
         if (left.count() <= 0) {
             ADD_FAILURE() << "Terminal: the program did not take its input (" << p.pending.size()
                           << " bytes left)\n"
