@@ -96,4 +96,13 @@ TEST(SampleHost, AccountsNeverShareAnId) {
     EXPECT_TRUE(uids.count(std::to_string(getuid()))) << "the invoker has an entry: " << passwd;
 }
 
+TEST(SampleHost, CheckRefusesARootWhoseShadowIsGone) {
+    Sandbox sb;
+    const std::string check = std::string("sh '") + TESVAN_MKHOST + "' --check --root \"$PLATFORM_ROOT\"";
+    EXPECT_EQ(run_script(sb, check).status, 0);
+    auto r = run_script(sb, "rm \"$PLATFORM_ROOT/bin/tar\" && " + check);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.output.find("'tar' resolves to"), std::string::npos) << r.output;
+}
+
 } // namespace
