@@ -166,3 +166,19 @@ int write_authorizations(const char *name, const char *const *list, int count) {
     });
     return ok ? 0 : -1;
 }
+
+void check_authorisations(std::vector<std::string> &findings) {
+    bool have_table = build_cmd_priv() == 0;
+    record_file holders;
+    if (read_database(subsystem_auth_path, holders_schema(), holders) != 0)
+        return;
+    for (const auto &r : holders.records) {
+        if (!pw_by_name(r.name))
+            findings.push_back(std::string(subsystem_auth_path) + ": " + r.name +
+                               " holds authorisations but has no passwd entry");
+        for (const auto &f : r.fields)
+            if (have_table && f.key == "auth" && !table_entry(f.value.c_str()))
+                findings.push_back(std::string(subsystem_auth_path) + ":" + std::to_string(f.line) + ": \"" +
+                                   f.value + "\" is not in the authorisation table");
+    }
+}

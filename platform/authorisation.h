@@ -52,3 +52,9 @@ int authorized_user(const char *name);
 // -1 with errno EINVAL for a name outside the table, or the errno of the
 // failed write.
 int write_authorizations(const char *name, const char *const *list, int count);
+
+// For the integrity checker: adds to `findings` the holders' authorisations
+// that are not in the table and the holders without an account.  The
+// table's and the file's own errors go wherever database errors are being
+// collected (security_db.h).
+void check_authorisations(std::vector<std::string> &findings);

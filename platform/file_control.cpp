@@ -96,6 +96,14 @@ prfi_entry *getprfinam(const char *path) {
     return &found;
 }
 
+std::vector<prfi_entry> all_file_control_entries() {
+    std::vector<prfi_entry> all;
+    if (refresh())
+        for (const auto &[path, e] : cache.entries)
+            all.push_back(e);
+    return all;
+}
+
 const char *find_auth_file() {
     return file_control_path;
 }

@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 constexpr uint32_t FI_NAME = 0x1;
 constexpr uint32_t FI_OWNER = 0x2;
@@ -36,6 +37,10 @@ struct prfi_entry {
 // finds /etc/passwd), or null when there is none or the file has an error.
 // The storage is overwritten by the next call: callers copy.
 prfi_entry *getprfinam(const char *path);
+
+// Every entry, in path order (for the integrity checker); empty when the
+// file is unreadable.
+std::vector<prfi_entry> all_file_control_entries();
 
 // The host path of the File Control database itself.
 const char *find_auth_file();

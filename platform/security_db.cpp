@@ -10,6 +10,12 @@
 namespace {
 bool lenient = false;
 std::string last_error;
+std::vector<std::string> *collected = nullptr;
+
+void collect(const record_error &e) {
+    if (collected)
+        collected->push_back(e.text());
+}
 
 void keep_error(const record_error &e) {
     last_error = e.text();
@@ -24,6 +30,10 @@ bool override_mode() {
     return lenient;
 }
 
+void collect_database_errors(std::vector<std::string> *sink) {
+    collected = sink;
+}
+
 std::string pf_db_error() {
     return last_error;
 }
@@ -32,8 +42,12 @@ int read_database(const std::string &host_path, const record_schema &schema, rec
     last_error.clear();
     record_error error;
     int rc = read_records(host_path, schema, out, error, lenient);
-    if (rc == EBADMSG)
+    if (rc == EBADMSG) {
         keep_error(error);
+        collect(error);
+    }
+    for (const auto &skipped : out.skipped)
+        collect(skipped);
     return rc;
 }
 
@@ -41,6 +55,7 @@ bool database_value_error(const std::string &host_path, int line, const std::str
     record_error e{host_path, line, reason};
     append_log_line(audit_log_path, "db_error",
                     {{"file", e.path}, {"line", std::to_string(e.line)}, {"reason", e.reason}});
+    collect(e);
     if (lenient)
         return true;
     keep_error(e);

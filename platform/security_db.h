@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/record_file.h"
 
@@ -15,6 +16,11 @@ bool override_mode();
 // "<path>:<line>: <reason>" of the error that made the last database read
 // or write fail; "" when it did not fail on an error in a file.
 std::string pf_db_error();
+
+// While `sink` is set, every error found in a database file is added to it
+// as "<path>:<line>: <reason>", the lines that override mode skips too.
+// Null stops it.
+void collect_database_errors(std::vector<std::string> *sink);
 
 // For the database modules.
 //
