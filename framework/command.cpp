@@ -28,6 +28,7 @@
 #include "framework/mouse.h"
 #include "framework/snapshot.h"
 #include "framework/soft_labels.h"
+#include "platform/regular_open.h"
 
 namespace {
 
@@ -203,7 +204,7 @@ int run_cmd_path(const char *text, int wait, int child_ignores_alarm) {
 
 int shell_allowed(const char *login) {
     std::string path = lib_dir() + "/allowshell";
-    std::FILE *fp = std::fopen(path.c_str(), "r");
+    std::FILE *fp = fopen_regular(path.c_str(), "r");
     if (!fp)
         return errno == ENOENT || errno == ENOTDIR ? 1 : 0;
     std::string name = login ? login : "";
