@@ -32,6 +32,7 @@
 #include "framework/mouse.h"
 #include "framework/snapshot.h"
 #include "framework/soft_labels.h"
+#include "platform/regular_open.h"
 #include "platform/sys_path.h"
 #include "platform/user_db.h"
 
@@ -265,7 +266,7 @@ int run_cmd_path(const char *text, int wait, int child_ignores_alarm) {
 
 int shell_allowed(const char *login) {
     std::string path = lib_dir() + "/allowshell";
-    std::FILE *fp = std::fopen(path.c_str(), "r");
+    std::FILE *fp = fopen_regular(path.c_str(), "r");
     if (!fp)
         return errno == ENOENT || errno == ENOTDIR ? 1 : 0;
     std::string name = login ? login : "";

@@ -9,6 +9,7 @@
 #include "framework/lib_path.h"
 #include "framework/messages.h"
 #include "framework/prompts.h"
+#include "platform/regular_open.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -62,13 +63,14 @@ void close_def() {
 
 } // namespace
 
+// The options come first and "--" ends them, so a printer or file name
+// that begins with "-" is still read as a name.
 std::string prt_pipe_line(const char *printer, int landscape) {
     std::string line = program("qvprint");
     if (printer && *printer) {
-        line += " " + shell_quote(printer) + " -";
         if (landscape)
             line += " -ol";
-        return line;
+        return line + " -- " + shell_quote(printer) + " -";
     }
     line += " | lp";
     if (landscape)
@@ -84,7 +86,8 @@ std::string prt_file_line(const char *printer, const char *file, int landscape, 
         opts += " -r";
     std::string f = shell_quote(file ? file : "");
     if (printer && *printer)
-        return program("qvprint") + " " + shell_quote(printer) + " " + f + opts;
+        return program("qvprint") + opts + " -- " + shell_quote(printer) + " " + f;
+    // The file is a redirection here, never an argument.
     return program("qvfprint") + " < " + f + " | lp" + opts + " >/dev/null 2>&1";
 }
 
@@ -189,7 +192,7 @@ int prt_exists(const char *name) {
     if (!valid_name(name))
         return 0;
     std::string path = prt_dir_path() + "/" + name;
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = open_regular(path.c_str(), O_RDONLY);
     if (fd < 0)
         return 0;
     close(fd);
@@ -238,7 +241,7 @@ int prt_def_open(const char *name) {
     close_def();
     if (!g_dir || !valid_name(name))
         return -1;
-    int fd = openat(dirfd(g_dir), name, O_RDONLY | O_CLOEXEC);
+    int fd = open_regular(name, O_RDONLY, 0, dirfd(g_dir));
     if (fd < 0)
         return -1;
     struct stat st;
