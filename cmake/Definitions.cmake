@@ -10,6 +10,8 @@
 #       a help source (described at the top of tools/helpc.cpp) through tools/helpc.
 #   tesvan_errors(SOURCE src DEST dir NAME name)
 #       a program's numbered error texts through tools/errc.
+#   tesvan_msgs(SOURCE src DEST dir NAME name)
+#       a keyed message source (described at the top of tools/msgc.cpp) through tools/msgc.
 #
 # Every staged file is a dependency of the `defs` target, which is built by default.
 
@@ -63,4 +65,8 @@ endfunction()
 
 function(tesvan_errors)
   _tesvan_compile_with(errc tesvan_errors ${ARGN})
+endfunction()
+
+function(tesvan_msgs)
+  _tesvan_compile_with(msgc tesvan_msgs ${ARGN})
 endfunction()
