@@ -13,6 +13,8 @@
 #   tesvan_form_file(SOURCE src DEST dir NAME name)
 #       a program's form file: the standard dialog forms every program
 #       shares (defs/shlib/standard.forms), then the program's own forms.
+#   tesvan_msgs(SOURCE src DEST dir NAME name)
+#       a keyed message source (described at the top of tools/msgc.cpp) through tools/msgc.
 #
 # Every staged file is a dependency of the `defs` target, which is built by default.
 
@@ -85,4 +87,8 @@ function(tesvan_form_file)
   string(MAKE_C_IDENTIFIER "forms_${out}" tgt)
   add_custom_target(${tgt} DEPENDS ${out})
   add_dependencies(defs ${tgt})
+endfunction()
+
+function(tesvan_msgs)
+  _tesvan_compile_with(msgc tesvan_msgs ${ARGN})
 endfunction()
