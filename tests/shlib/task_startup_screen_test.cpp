@@ -81,11 +81,18 @@ TEST(TaskStartup, ProgramDirectoryIsExportedAsQvlib) {
         t.send("Q");
         EXPECT_EQ(t.wait_exit_code(), 0);
     }
-    // A program directory of its own, whose syslibstrs is missing.
-    d.sb.write_file("progdir/.keep", "");
-    Terminal t(d.opts({}, {{"DEMODIR", d.sb.base() + "/progdir/"}}));
+    {
+        // A program directory of its own, whose syslibstrs is missing.
+        d.sb.write_file("progdir/.keep", "");
+        Terminal t(d.opts({}, {{"DEMODIR", d.sb.base() + "/progdir/"}}));
+        EXPECT_EQ(t.wait_exit_code(), 1);
+        EXPECT_EQ(t.stderr_text(), "\n\nCannot open syslib prompt file\n\n");
+    }
+    // A directory too long to be a program's is refused, not cut.
+    Terminal t(d.opts({}, {{"DEMODIR", "/" + std::string(300, 'd')}}));
     EXPECT_EQ(t.wait_exit_code(), 1);
-    EXPECT_EQ(t.stderr_text(), "\n\nCannot open syslib prompt file\n\n");
+    EXPECT_EQ(t.stderr_text(), std::string(TESVAN_TEST_PROGRAMS) +
+                                   "/task_demo: the directory in DEMODIR is longer than 255 characters\n");
 }
 
 TEST(TaskStartup, StartedFromTheMainMenuTheExitKeyLeavesWithTwentyTwo) {
