@@ -4,6 +4,9 @@
 
 #include <sys/stat.h>
 
+#include <sstream>
+#include <vector>
+
 namespace {
 
 bool host_kind(const std::string &path, mode_t type) {
@@ -15,6 +18,15 @@ bool host_kind(const std::string &path, mode_t type) {
 std::string::size_type last_component(const std::string &path) {
     auto slash = path.rfind('/');
     return slash == std::string::npos ? 0 : slash + 1;
+}
+
+// The blank-separated words of a text.
+std::vector<std::string> words_of(const char *text) {
+    std::vector<std::string> words;
+    std::istringstream in(text ? text : "");
+    for (std::string w; in >> w;)
+        words.push_back(w);
+    return words;
 }
 
 } // namespace
@@ -40,6 +52,36 @@ int is_device(const char *path, const char *kind) {
     if (kind[0] == 'c')
         return host_kind(path, S_IFCHR);
     return 0;
+}
+
+int files_permit(const char *const *paths, char letter) {
+    mode_t owner_bit = letter == 'e' ? S_IXUSR : letter == 'r' ? S_IRUSR : letter == 'w' ? S_IWUSR : 0;
+    if (!owner_bit || !paths || !*paths)
+        return 0;
+    // The same permission for the group and for others lies 3 and 6 bits
+    // lower.
+    mode_t any = owner_bit | owner_bit >> 3 | owner_bit >> 6;
+    for (const char *const *p = paths; *p; ++p) {
+        struct stat st;
+        if (host_stat(*p, &st) != 0 || !S_ISREG(st.st_mode) || !(st.st_mode & any))
+            return 0;
+    }
+    return 1;
+}
+
+int words_accessible(const char *text, int mode, std::string &failed) {
+    failed.clear();
+    for (const std::string &w : words_of(text))
+        if (host_access(w, mode) != 0)
+            failed += w + " ";
+    return failed.empty();
+}
+
+int words_are_devices(const char *text) {
+    for (const std::string &w : words_of(text))
+        if (!host_kind(w, S_IFBLK) && !host_kind(w, S_IFCHR))
+            return 0;
+    return 1;
 }
 
 int raw_to_block(std::string &dst, const char *src) {

@@ -17,6 +17,17 @@ int is_file(const char *path, int mode);
 // file when it begins with 'c'.
 int is_device(const char *path, const char *kind);
 
+// Every path of the list is a regular file whose mode grants `letter` ('e'
+// execute, 'r' read, 'w' write) to its owner, its group or others; another
+// letter or an empty list gives 0.
+int files_permit(const char *const *paths, char letter);
+// Every blank-separated word of `text` is accessible with `mode`; the words
+// that are not go into `failed`, each followed by a blank.
+int words_accessible(const char *text, int mode, std::string &failed);
+// Every blank-separated word of `text` is a block or character special
+// file (an empty text has none that is not).
+int words_are_devices(const char *text);
+
 // The block device of a raw device name: `src` unchanged with 0 when it
 // already is a block device; otherwise the name without the 'r' that begins
 // its last component, with 1, when that name is a block device.  Anything

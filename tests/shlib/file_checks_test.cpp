@@ -64,6 +64,33 @@ TEST_F(FileChecks, DeviceKindByTheFirstLetter) {
     EXPECT_EQ(is_device("/dev/missing", "b"), 0);
 }
 
+TEST_F(FileChecks, ListsOfFilesAndWords) {
+    sb.write_file(sb.host("/bin/tool"), "", 0750);
+    sb.write_file(sb.host("/etc/secret"), "", 0600);
+    const char *both[] = {"/bin/tool", "/etc/motd", nullptr};
+    const char *with_dir[] = {"/bin/tool", "/etc", nullptr};
+    const char *none[] = {nullptr};
+    EXPECT_EQ(files_permit(both, 'r'), 1);
+    EXPECT_EQ(files_permit(both, 'e'), 0); // motd has no execute bit anywhere
+    const char *tools[] = {"/bin/tool", nullptr};
+    EXPECT_EQ(files_permit(tools, 'e'), 1);
+    const char *secret[] = {"/etc/secret", nullptr};
+    EXPECT_EQ(files_permit(secret, 'w'), 1);
+    EXPECT_EQ(files_permit(with_dir, 'r'), 0);
+    EXPECT_EQ(files_permit(both, 'x'), 0);
+    EXPECT_EQ(files_permit(none, 'r'), 0);
+
+    std::string failed;
+    EXPECT_EQ(words_accessible(" /etc/motd  /bin/tool ", ACCESS_READ, failed), 1);
+    EXPECT_EQ(failed, "");
+    EXPECT_EQ(words_accessible("/etc/motd /nope /etc /gone", ACCESS_EXISTS, failed), 0);
+    EXPECT_EQ(failed, "/nope /gone ");
+
+    EXPECT_EQ(words_are_devices("/dev/hd0a /dev/rct0"), 1);
+    EXPECT_EQ(words_are_devices("/dev/hd0a /etc/motd"), 0);
+    EXPECT_EQ(words_are_devices("/dev/missing"), 0);
+}
+
 TEST_F(FileChecks, RawAndBlockNamesChangeOnlyTheLastComponentsR) {
     struct row {
         int (*convert)(std::string &, const char *);

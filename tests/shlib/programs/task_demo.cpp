@@ -115,7 +115,7 @@ int demo_mode(int argc, char **argv) {
 int demo_authorise() {
     if (!std::getenv("DEMO_REFUSE"))
         return 1;
-    alertbox(err_text(1), prompt_text(10));
+    alertbox(err_text(-1), prompt_text(10));
     return 0;
 }
 
