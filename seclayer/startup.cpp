@@ -247,6 +247,7 @@ void security_main(int argc, char **argv) {
     lib_dir = prog_dir = fw_dir;
 
     bool lib_given = false, prog_given = false;
+    opterr = 0; // the usage line says it all
     for (int c; (c = getopt(argc, argv, "sl:e:a:o:A:")) != -1;) {
         switch (c) {
         case 's':
