@@ -323,8 +323,9 @@ void security_main(int argc, char **argv) {
     const char *label_texts[10];
     for (int n = 1; n <= 10; ++n) {
         std::string key = "f" + std::to_string(n) + ",*,wem";
-        labels.push_back(mf_fetch(nullptr, key.c_str()));
-        label_texts[n - 1] = labels.back()->text;
+        // A label the WEM file lacks takes the KVF fallback label.
+        labels.push_back(mf_get(nullptr, key.c_str()));
+        label_texts[n - 1] = labels.back() ? labels.back()->text : nullptr;
     }
     kvf_fkeys(10, label_texts, handlers);
     fkey_defaults();

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "seclayer/child_settings.h"
+#include "seclayer/diagnostics.h"
 #include "seclayer/msgfile.h"
 
 namespace {
@@ -93,6 +94,8 @@ TEST(ChildRunner, FailureTextsNameTheStepAndTheSystemError) {
     EXPECT_EQ(text(0x120A), "Cannot wait for the program - No child processes (error 10)");
     EXPECT_EQ(text(0x1302), "The program could not be run - No such file or directory (error 2)");
     EXPECT_EQ(text(RC_STATUS_NOT_WAITED), "The program was stopped by a signal");
+    EXPECT_STREQ(errno_text(0), "Unknown system error 0");
+    EXPECT_STREQ(errno_text(100000), "Unknown system error 100000");
     EXPECT_EQ(text(3, 1), "");
     EXPECT_EQ(text(3, 12), "The program");
 }
