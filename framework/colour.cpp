@@ -6,6 +6,7 @@
 #include "framework/app_start.h"
 #include "framework/lib_path.h"
 #include "framework/messages.h"
+#include "platform/regular_open.h"
 
 #include <cctype>
 #include <cstdlib>
@@ -145,7 +146,7 @@ void col_load_scheme(const char *owner, const char *name) {
         return;
     FILE *fp = nullptr;
     if (!ap_user.home.empty())
-        fp = std::fopen((ap_user.home + "/." + name).c_str(), "r");
+        fp = fopen_regular((ap_user.home + "/." + name).c_str(), "r");
     if (!fp)
         fp = lib_open(name);
     if (fp) {

@@ -1,6 +1,7 @@
-// Debug log.  The file sits in a directory the user chooses, so it is opened
-// as a file the user named (no final symbolic link, a regular file only); a
-// log that cannot be opened so is simply not kept.
+// Debug log.  The file sits in a directory the user chooses, which others
+// may share, so it is kept only as a file of the user's own (new, or theirs
+// with one link, never through a symbolic link); a log that cannot be opened
+// so is simply not kept.
 #include "framework/debug_log.h"
 
 #include "framework/user_file.h"
@@ -19,7 +20,7 @@ bool log_failed = false;
 int dbg_open(const char *path) {
     if (!log_fp && path) {
         int saved = errno;
-        log_fp = user_file_open(path, false, 0600);
+        log_fp = user_log_open(path);
         errno = saved;
     }
     return log_fp ? 1 : 0;

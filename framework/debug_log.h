@@ -1,6 +1,7 @@
 // The debug log: "debug" in the current directory, written while QVDEBUG is
-// set.  Opened without following a symbolic link, created with mode 0600,
-// and only ever a regular file.
+// set.  Opened with the user's own rights, without following a symbolic
+// link, created with mode 0600; an existing file is used only when it is the
+// user's own regular file with one link.
 #pragma once
 
 // Writes to the log (opening "debug" on first use, emptied then) and flushes.

@@ -27,6 +27,7 @@
 #include "framework/select_list.h"
 #include "framework/snapshot.h"
 #include "framework/windows.h"
+#include "platform/regular_open.h"
 
 int hp_errno = 0;
 
@@ -184,7 +185,7 @@ int hp_open(const char *libdir, std::FILE *fp, const char *title, int default_to
     std::string menu_path;
     if (!path_find(lang_path(user_dirs().c_str(), lib), lib, "help_menu", menu_path))
         return refuse(HP_ERR_NO_MENU);
-    std::FILE *mf = std::fopen(menu_path.c_str(), "rb");
+    std::FILE *mf = fopen_regular(menu_path.c_str(), "rb");
     menu_state *m = mf ? menu_load(mf, hw.menu, hw.desc) : nullptr;
     if (!m) {
         if (mf)

@@ -3,6 +3,8 @@
 // answer a composite string on Linux.
 #include "framework/lib_path.h"
 
+#include "platform/regular_open.h"
+
 #include <sys/stat.h>
 
 #include <clocale>
@@ -133,7 +135,7 @@ int path_find(const char *path, const char *fallback, const char *name, std::str
 FILE *path_open(const char *path, const char *fallback, const char *name, const char *mode) {
     FILE *fp = nullptr;
     walk_path(path, fallback, name, [&](const std::string &c) {
-        fp = std::fopen(c.c_str(), mode);
+        fp = fopen_regular(c.c_str(), mode);
         return fp != nullptr;
     });
     return fp;

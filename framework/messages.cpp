@@ -6,6 +6,7 @@
 #include "framework/app_start.h"
 #include "framework/fatal.h"
 #include "framework/lib_path.h"
+#include "platform/regular_open.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -32,7 +33,7 @@ constexpr std::size_t fatal_text_limit = 80;
 }
 
 bool read_whole(const char *path, std::string &out) {
-    int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    int fd = open_regular(path, O_RDONLY);
     if (fd < 0)
         return false;
     struct stat st;

@@ -1,8 +1,9 @@
 // The multi-line editor.  A line's text is never changed in the store: a new
 // text is appended and the line's index entry moved, so the delete ring can
-// keep bare offsets.  The store is unlinked as soon as it is made, and the
-// file is written back through a temporary file renamed over it, so neither
-// a crash nor a failed write leaves a damaged file or a store behind.
+// keep bare offsets.  The store is unlinked as soon as it is made, every
+// write to it is checked, and the file is written back whole or not at all
+// (framework/user_file.h), so neither a crash, a full disk nor a failed
+// write leaves a damaged file or a store behind.
 #include "framework/multiline_editor.h"
 
 #include "framework/app_start.h"
@@ -13,7 +14,9 @@
 #include "framework/search_prompt.h"
 #include "framework/select_list.h"
 #include "framework/soft_labels.h"
+#include "framework/user_file.h"
 #include "framework/windows.h"
+#include "platform/user_open.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -54,26 +57,28 @@ void trace(int level, const char *format, ...) {
 }
 
 // The trace goes to "debug" in the current directory; it holds the edited
-// text, so it is made private and never written through a link.
+// text, so it is private to the user and never written into a file someone
+// else left there.
 void open_trace() {
     const char *level = std::getenv("ED_DEBUG");
     if (g_debug || !level || !*level)
         return;
-    int fd = open("debug", O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0)
+    g_debug = user_log_open("debug");
+    if (!g_debug)
         return;
-    struct stat sb;
-    if (fstat(fd, &sb) != 0 || !S_ISREG(sb.st_mode)) {
-        close(fd);
-        return;
-    }
-    g_debug = fdopen(fd, "w");
-    if (!g_debug) {
-        close(fd);
-        return;
-    }
     setvbuf(g_debug, nullptr, _IONBF, 0);
     g_debug_level = std::atoi(level);
+}
+
+// The file the editor reads and saves: a link is followed here, once, so the
+// file it names is edited and the link stays a link.
+std::string edited_path(const std::string &file) {
+    std::string target = file;
+    if (char *real = realpath(file.c_str(), nullptr)) {
+        target = real;
+        std::free(real);
+    }
+    return target;
 }
 
 int cur_line(const ed_state *st) {
@@ -108,8 +113,10 @@ bool store_append(ed_state *st, const std::string &text, ed_entry &out) {
             pwrite(st->store, text.data() + done, len - done, st->store_end + static_cast<off_t>(done));
         if (n < 0 && errno == EINTR)
             continue;
-        if (n <= 0)
+        if (n <= 0) {
+            st->store_failed = true;
             return false;
+        }
         done += static_cast<size_t>(n);
     }
     out.off = st->store_end;
@@ -881,20 +888,23 @@ ed_state *ed_mopen(const char *file, WINDOW *win) {
     fcntl(st->store, F_SETFD, FD_CLOEXEC);
 
     // Lines longer than an editor line are split into pieces marked as
-    // continuations; the text is stored byte for byte.
-    if (FILE *src = std::fopen(file, "r")) {
+    // continuations; the text is stored byte for byte.  A file the user may
+    // not read, or that is no regular file, is not read.
+    int src_fd = user_open(edited_path(st->file).c_str(), O_RDONLY, 0);
+    if (FILE *src = src_fd >= 0 ? fdopen(src_fd, "r") : nullptr) {
         std::string line;
         bool cont = false;
         auto flush = [&](bool more) {
             ed_entry l;
-            if (store_append(st, line, l)) {
-                l.cont = cont;
-                insert_entry(st, st->nlines, l);
-            }
+            if (!store_append(st, line, l))
+                return;
+            l.cont = cont;
+            if (!insert_entry(st, st->nlines, l))
+                st->store_failed = true;
             line.clear();
             cont = more;
         };
-        for (int c; (c = std::getc(src)) != EOF;) {
+        for (int c; !st->store_failed && (c = std::getc(src)) != EOF;) {
             if (c == '\n') {
                 flush(false);
                 continue;
@@ -912,9 +922,19 @@ ed_state *ed_mopen(const char *file, WINDOW *win) {
                 }
             }
         }
-        if (!line.empty())
+        if (!line.empty() && !st->store_failed)
             flush(false);
+        if (std::ferror(src))
+            st->store_failed = true;
         std::fclose(src);
+    } else if (src_fd >= 0) {
+        close(src_fd);
+    }
+    // Half a text is never edited: saving it would cut the file short.
+    if (st->store_failed) {
+        close(st->store);
+        delete st;
+        return nullptr;
     }
     if (st->nlines == 0)
         insert_text(st, 0, "");
@@ -1000,48 +1020,17 @@ int ed_mclose(ed_state *st, int write) {
     trace(5, "ed_mclose(%d)\n", write);
     int result = 0;
     if (write) {
-        // Beside the real file, so the rename replaces it and not a link to it.
-        std::string target = st->file;
-        if (char *real = realpath(st->file.c_str(), nullptr)) {
-            target = real;
-            std::free(real);
+        std::string out;
+        bool whole = !st->store_failed;
+        for (int n = 0; whole && n < st->nlines; ++n) {
+            std::string text;
+            whole = store_read(st, st->index[static_cast<size_t>(n)], text);
+            out += text;
+            if (n + 1 >= st->nlines || !st->index[static_cast<size_t>(n + 1)].cont)
+                out.push_back('\n');
         }
-        std::string tmp = target + ".XXXXXX";
-        int fd = mkstemp(tmp.data());
-        if (fd < 0) {
+        if (!whole || user_file_replace(edited_path(st->file).c_str(), out, 0666) != user_write::done)
             result = -1;
-        } else {
-            std::string out;
-            for (int n = 0; n < st->nlines; ++n) {
-                out += raw_line(st, n);
-                if (n + 1 >= st->nlines || !st->index[static_cast<size_t>(n + 1)].cont)
-                    out.push_back('\n');
-            }
-            struct stat sb;
-            mode_t mode;
-            if (stat(target.c_str(), &sb) == 0) {
-                mode = sb.st_mode & 07777;
-            } else {
-                mode_t mask = umask(0);
-                umask(mask);
-                mode = 0666 & ~mask;
-            }
-            size_t done = 0;
-            while (done < out.size()) {
-                ssize_t w = ::write(fd, out.data() + done, out.size() - done);
-                if (w < 0 && errno == EINTR)
-                    continue;
-                if (w <= 0)
-                    break;
-                done += static_cast<size_t>(w);
-            }
-            bool ok = done == out.size() && fchmod(fd, mode) == 0 && fsync(fd) == 0;
-            ok = close(fd) == 0 && ok;
-            if (!ok || rename(tmp.c_str(), target.c_str()) != 0) {
-                unlink(tmp.c_str());
-                result = -1;
-            }
-        }
     }
     el_release(&st->el);
     if (st->line_win)

@@ -36,6 +36,7 @@ struct ed_state {
     WINDOW *win = nullptr;
     std::string file;
     int store = -1; // the store, open for reading and appending
+    bool store_failed = false; // a text the store could not take: nothing is written back
     std::vector<ed_entry> index;
     el_state el;
     char buf[ed_line_max + 1] = {};
@@ -48,14 +49,18 @@ struct ed_state {
 };
 
 // A new editor on `file` in `win`: an empty or missing file gives one empty
-// line.  Null when no store can be made (the editor cannot run then).
+// line, and so does one that is not a regular file or that the user may not
+// read.  Null when no store can be made or the store cannot take the whole
+// text (the editor cannot run then).
 ed_state *ed_mopen(const char *file, WINDOW *win);
 // Runs the editor until cancel (354) or command (272) and returns that key;
 // 354 for a null state.
 int ed_edmulti(ed_state *st);
-// With `write`, writes every line back to the file (through a temporary
-// file beside it, renamed over it); always removes the store and frees the
-// state.  0, or -1 when the write-back failed (the file is then untouched).
+// With `write`, writes every line back to the file, with the user's own
+// rights, keeping its mode, owner, group and links (user_file_replace);
+// always removes the store and frees the state.  0, or -1 when the
+// write-back failed or a text was lost to a full store (the file is then as
+// it was).
 int ed_mclose(ed_state *st, int write);
 // The wrap margin (held between 1 and the screen width); redraw the window.
 void ed_setmarg(ed_state *st, int margin);

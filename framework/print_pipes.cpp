@@ -9,6 +9,7 @@
 #include "framework/lib_path.h"
 #include "framework/messages.h"
 #include "framework/prompts.h"
+#include "platform/regular_open.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -62,13 +63,14 @@ void close_def() {
 
 } // namespace
 
+// The options come first and "--" ends them, so a printer or file name
+// that begins with "-" is still read as a name.
 std::string prt_pipe_line(const char *printer, int landscape) {
     std::string line = program("qvprint");
     if (printer && *printer) {
-        line += " " + shell_quote(printer) + " -";
         if (landscape)
             line += " -ol";
-        return line;
+        return line + " -- " + shell_quote(printer) + " -";
     }
     line += " | lp";
     if (landscape)
@@ -84,7 +86,8 @@ std::string prt_file_line(const char *printer, const char *file, int landscape, 
         opts += " -r";
     std::string f = shell_quote(file ? file : "");
     if (printer && *printer)
-        return program("qvprint") + " " + shell_quote(printer) + " " + f + opts;
+        return program("qvprint") + opts + " -- " + shell_quote(printer) + " " + f;
+    // The file is a redirection here, never an argument.
     return program("qvfprint") + " < " + f + " | lp" + opts + " >/dev/null 2>&1";
 }
 
@@ -95,6 +98,7 @@ FILE *prt_open_pipe(const char *printer, int landscape) {
     int p[2];
     if (pipe2(p, O_CLOEXEC) != 0)
         return nullptr;
+    child_setup setup;
     std::fflush(stdout);
     std::fflush(stderr);
     pid_t pid = fork();
@@ -104,14 +108,7 @@ FILE *prt_open_pipe(const char *printer, int landscape) {
         return nullptr;
     }
     if (pid == 0) {
-        if (dup2(p[0], 0) < 0)
-            _exit(127);
-        if (close_range(3, ~0U, 0) != 0) {
-            long max = sysconf(_SC_OPEN_MAX);
-            for (long fd = 3; fd < (max > 0 ? max : 1024); ++fd)
-                close(static_cast<int>(fd));
-        }
-        if (setgid(getgid()) != 0 || setuid(getuid()) != 0)
+        if (dup2(p[0], 0) < 0 || !setup.apply())
             _exit(127);
         execv(argv[0], argv);
         _exit(127);
@@ -195,7 +192,7 @@ int prt_exists(const char *name) {
     if (!valid_name(name))
         return 0;
     std::string path = prt_dir_path() + "/" + name;
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = open_regular(path.c_str(), O_RDONLY);
     if (fd < 0)
         return 0;
     close(fd);
@@ -244,7 +241,7 @@ int prt_def_open(const char *name) {
     close_def();
     if (!g_dir || !valid_name(name))
         return -1;
-    int fd = openat(dirfd(g_dir), name, O_RDONLY | O_CLOEXEC);
+    int fd = open_regular(name, O_RDONLY, 0, dirfd(g_dir));
     if (fd < 0)
         return -1;
     struct stat st;

@@ -8,7 +8,8 @@
 #include <string>
 
 // A pipe for writing to the print command, null when it cannot be started:
-// with a printer, "<lib>/qvprint" with the printer's name and "-"; without
+// with a printer, "<lib>/qvprint" with the options, "--", the printer's
+// name and "-"; without
 // one (null or empty), "<lib>/qvprint" piped into lp, whose output and errors
 // are discarded.  Landscape passes "-ol".  Flashes message 6 of section 5.
 FILE *prt_open_pipe(const char *printer, int landscape);
@@ -21,7 +22,7 @@ FILE *prt_open_default_pipe(int landscape);
 int prt_close_pipe(FILE *pipe);
 
 // Prints `file` and waits: with a printer chosen, "<lib>/qvprint" with the
-// printer's name, the file and the options; without one, the file fed to
+// options, "--", the printer's name and the file; without one, the file fed to
 // "<lib>/qvfprint" piped into lp with the options.  Options: "-ol" landscape,
 // "-r" raw.  Flashes message 6 of section 5 afterwards.  The wait status, or
 // -1 when the command could not be started.

@@ -1,7 +1,9 @@
 // The print-screen hot key.  With PRINTSCR set the dump is appended to that
-// file; otherwise a pop-up asks for a file name, which is replaced.  Either
-// file is opened without following a final symbolic link and must be a
-// regular file, so the key cannot be turned against another file or device.
+// file; otherwise a pop-up asks for a file name, whose content is replaced.
+// Either file is opened with the user's own rights, without following a
+// final symbolic link, and must be a regular file, so the key cannot be
+// turned against another file or device; the dump is made whole in memory
+// first, so a write that fails never leaves half of it behind.
 #include "framework/print_screen.h"
 
 #include "framework/alarm.h"
@@ -10,7 +12,6 @@
 #include "framework/messages.h"
 #include "framework/screen_dump.h"
 #include "framework/snapshot.h"
-#include "framework/user_file.h"
 #include "framework/windows.h"
 
 #include <curses.h>
@@ -22,10 +23,16 @@ namespace {
 constexpr int name_max = 128;
 bool busy = false; // print screen pressed inside its own pop-up
 
+void print_screen_to(WINDOW *snap, const char *path, bool append) {
+    if (print_screen_write(snap, path, append) == user_write::not_written)
+        beep();
+}
+
 } // namespace
 
-FILE *print_screen_open(const char *path, bool append) {
-    return user_file_open(path, append, 0666);
+user_write print_screen_write(WINDOW *snap, const char *path, bool append) {
+    std::string dump = screen_dump_text(snap, 0);
+    return append ? user_file_append(path, dump, 0666) : user_file_replace(path, dump, 0666);
 }
 
 void print_screen() {
@@ -39,10 +46,7 @@ void print_screen() {
     }
     const char *target = std::getenv("PRINTSCR");
     if (target && *target) {
-        if (FILE *fp = print_screen_open(target, true)) {
-            screen_dump(snap, fp, 0);
-            std::fclose(fp);
-        }
+        print_screen_to(snap, target, true);
         delwin(snap);
         busy = false;
         return;
@@ -57,12 +61,8 @@ void print_screen() {
         int key = el_run(&ed);
         el_release(&ed);
         pp_free(w);
-        if (key == FK_RETURN || key == FK_COMMAND) {
-            if (FILE *fp = print_screen_open(name, false)) {
-                screen_dump(snap, fp, 0);
-                std::fclose(fp);
-            }
-        }
+        if (key == FK_RETURN || key == FK_COMMAND)
+            print_screen_to(snap, name, false);
     }
     scr_restore(snap);
     alarm_restart(was);

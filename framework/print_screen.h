@@ -2,12 +2,16 @@
 // PRINTSCR names, or written to a file the user names in a small pop-up.
 #pragma once
 
-#include <cstdio>
+#include "framework/user_file.h"
 
-// The named file is opened without following a final symbolic link and must
-// be a regular file; one that cannot be opened is skipped silently.
+#include <curses.h>
+
+// The named file is one the user may write, a regular file reached without
+// following a final symbolic link; one that cannot be opened is skipped
+// silently, a dump that cannot be written whole gives a beep and leaves the
+// file as it was.
 void print_screen();
 
-// Opens `path` for the dump (appending, or replacing its contents); null
-// when it cannot be opened or is not a regular file.
-FILE *print_screen_open(const char *path, bool append);
+// Writes the dump of `snap` to `path`: appended to it, or in place of its
+// content.
+user_write print_screen_write(WINDOW *snap, const char *path, bool append);

@@ -69,21 +69,27 @@ std::string screen_dump_row(WINDOW *win, int row) {
     return out;
 }
 
-int screen_dump(WINDOW *win, FILE *fp, int indent) {
-    if (!win || !fp)
-        return -1;
+std::string screen_dump_text(WINDOW *win, int indent) {
+    std::string text;
+    if (!win)
+        return text;
     int y, x;
     getyx(win, y, x);
     int h = getmaxy(win);
-    int rc = 0;
     for (int r = 0; r < h; ++r) {
-        std::string line(indent > 0 ? static_cast<size_t>(indent) : 0, ' ');
-        line += screen_dump_row(win, r);
-        line += '\n';
-        if (std::fwrite(line.data(), 1, line.size(), fp) != line.size())
-            rc = -1;
+        text.append(indent > 0 ? static_cast<size_t>(indent) : 0, ' ');
+        text += screen_dump_row(win, r);
+        text += '\n';
     }
     wmove(win, y, x);
+    return text;
+}
+
+int screen_dump(WINDOW *win, FILE *fp, int indent) {
+    if (!win || !fp)
+        return -1;
+    std::string text = screen_dump_text(win, indent);
+    int rc = std::fwrite(text.data(), 1, text.size(), fp) == text.size() ? 0 : -1;
     if (std::fflush(fp) != 0)
         rc = -1;
     return rc;

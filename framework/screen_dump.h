@@ -14,3 +14,6 @@ int screen_dump(WINDOW *win, FILE *fp, int indent);
 
 // The text screen_dump writes for one row of a window (without the newline).
 std::string screen_dump_row(WINDOW *win, int row);
+
+// The whole text screen_dump writes for `win`.
+std::string screen_dump_text(WINDOW *win, int indent);

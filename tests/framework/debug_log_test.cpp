@@ -1,6 +1,8 @@
 // The debug log is only ever a regular file: never written through a
-// symbolic link, never a FIFO or device, created private to the user.
+// symbolic link, never a FIFO or device, created private to the user, and
+// never a file someone else left under its name or one with another link.
 #include "framework/debug_log.h"
+#include "tests/support/raised_ids.h"
 #include "tests/support/slurp.h"
 #include "tests/support/temp_dir.h"
 
@@ -43,4 +45,31 @@ TEST(DebugLog, OpensOnlyRegularFilesWithoutFollowingLinks) {
     dbg_printf("new\n");
     dbg_close();
     EXPECT_EQ(slurp(target), "new\n");
+}
+
+TEST(DebugLog, NeverWritesAFileSomeoneElseLeftThere) {
+    if (!testsupport::can_switch_ids())
+        GTEST_SKIP() << "needs root to give files to another user";
+    testsupport::TempDir tmp("dbgtest");
+    const std::string dir = tmp.path();
+    ASSERT_EQ(chmod(dir.c_str(), 01777), 0); // a shared sticky directory
+    std::string foreign = tmp.write("foreign", "theirs\n", 0666);
+    ASSERT_EQ(chown(foreign.c_str(), testsupport::plain_uid, testsupport::plain_gid), 0);
+    std::string linked = tmp.write("linked", "mine\n", 0600);
+    fs::create_hard_link(linked, dir + "/other-name");
+    for (const std::string &path : {foreign, linked}) {
+        EXPECT_EQ(dbg_open(path.c_str()), 0) << path;
+        dbg_close();
+    }
+    EXPECT_EQ(slurp(foreign), "theirs\n");
+    EXPECT_EQ(slurp(linked), "mine\n");
+
+    // Under raised ids, a directory only the raised group may write takes no log.
+    std::string group_dir = dir + "/group-only";
+    fs::create_directory(group_dir);
+    ASSERT_EQ(chmod(group_dir.c_str(), 0770), 0);
+    ASSERT_EQ(chown(group_dir.c_str(), 0, testsupport::raised_gid), 0);
+    std::string log = group_dir + "/debug";
+    EXPECT_EQ(testsupport::run_with_raised_ids([&] { return dbg_open(log.c_str()); }), 0);
+    EXPECT_FALSE(fs::exists(log));
 }

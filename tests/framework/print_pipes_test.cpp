@@ -49,11 +49,13 @@ TEST(PrintPipes, QuoteAsOneShellWord) {
 
 TEST(PrintPipes, ShellLines) {
     setenv("QVLIB", "/lib dir", 1);
-    EXPECT_EQ(prt_pipe_line("hp", 0), "'/lib dir/qvprint' 'hp' -");
-    EXPECT_EQ(prt_pipe_line("hp", 1), "'/lib dir/qvprint' 'hp' - -ol");
+    EXPECT_EQ(prt_pipe_line("hp", 0), "'/lib dir/qvprint' -- 'hp' -");
+    EXPECT_EQ(prt_pipe_line("hp", 1), "'/lib dir/qvprint' -ol -- 'hp' -");
     EXPECT_EQ(prt_pipe_line(nullptr, 1), "'/lib dir/qvprint' | lp -ol >/dev/null 2>&1");
     EXPECT_EQ(prt_pipe_line("", 0), "'/lib dir/qvprint' | lp >/dev/null 2>&1");
-    EXPECT_EQ(prt_file_line("hp", "f", 1, 1), "'/lib dir/qvprint' 'hp' 'f' -ol -r");
+    EXPECT_EQ(prt_file_line("hp", "f", 1, 1), "'/lib dir/qvprint' -ol -r -- 'hp' 'f'");
+    // Names that look like options come after the end of the options.
+    EXPECT_EQ(prt_file_line("-d", "-r", 0, 0), "'/lib dir/qvprint' -- '-d' '-r'");
     EXPECT_EQ(prt_file_line(nullptr, "f", 0, 1), "'/lib dir/qvfprint' < 'f' | lp -r >/dev/null 2>&1");
 }
 
@@ -73,14 +75,14 @@ TEST(PrintPipes, FilesAndPipesReachThePrograms) {
     prt_set_chosen(1);
     free(prt_set_current(tricky_printer.c_str()));
     EXPECT_EQ(prt_file(file.c_str(), 1, 1), 0);
-    EXPECT_EQ(lib.read("qvprint.log"), tricky_printer + "\n" + file + "\n-ol\n-r\n--\n");
+    const std::string file_run = "-ol\n-r\n--\n" + tricky_printer + "\n" + file + "\n--\n";
+    EXPECT_EQ(lib.read("qvprint.log"), file_run);
 
     FILE *p = prt_open_default_pipe(0);
     ASSERT_NE(p, nullptr);
     std::fputs("piped text\n", p);
     EXPECT_EQ(prt_close_pipe(p), 0);
-    EXPECT_EQ(lib.read("qvprint.log"),
-              tricky_printer + "\n" + file + "\n-ol\n-r\n--\n" + tricky_printer + "\n-\n--\npiped text\n");
+    EXPECT_EQ(lib.read("qvprint.log"), file_run + "--\n" + tricky_printer + "\n-\n--\npiped text\n");
 
     prt_set_chosen(0);
     EXPECT_EQ(prt_file(file.c_str(), 1, 0), 0);

@@ -162,7 +162,7 @@ TEST(SpellingProtocol, WordListPrintout) {
     prt_set_chosen(1);
 
     ASSERT_EQ(spell_print_list(), 0);
-    EXPECT_EQ(dir.read("args"), "laser\n-\n");
+    EXPECT_EQ(dir.read("args"), "--\nlaser\n-\n");
     auto pair = [](const char *a, const char *b) { return std::string(a) + std::string(38, ' ') + b + "\n"; };
     EXPECT_EQ(dir.read("printed"), "Spelling word list\t\t\t\tPage 1\n\n" + pair("a", "b") + pair("c", "d") +
                                        pair("e", "f") + "Spelling word list\t\t\t\tPage 2\n\n" +
