@@ -10,6 +10,11 @@
 #       a help source (described at the top of tools/helpc.cpp) through tools/helpc.
 #   tesvan_errors(SOURCE src DEST dir NAME name)
 #       a program's numbered error texts through tools/errc.
+#   tesvan_form_file(SOURCE src DEST dir NAME name)
+#       a program's form file: the standard dialog forms every program
+#       shares (defs/shlib/standard.forms), then the program's own forms.
+#   tesvan_msgs(SOURCE src DEST dir NAME name)
+#       a keyed message source (described at the top of tools/msgc.cpp) through tools/msgc.
 #
 # Every staged file is a dependency of the `defs` target, which is built by default.
 
@@ -63,4 +68,27 @@ endfunction()
 
 function(tesvan_errors)
   _tesvan_compile_with(errc tesvan_errors ${ARGN})
+endfunction()
+
+set(TESVAN_STANDARD_FORMS ${CMAKE_SOURCE_DIR}/defs/shlib/standard.forms)
+
+function(tesvan_form_file)
+  cmake_parse_arguments(A "" "SOURCE;DEST;NAME" "" ${ARGN})
+  if(NOT A_SOURCE OR NOT A_DEST OR NOT A_NAME)
+    message(FATAL_ERROR "tesvan_form_file needs SOURCE, DEST and NAME")
+  endif()
+  set(out ${A_DEST}/${A_NAME})
+  add_custom_command(OUTPUT ${out}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${A_DEST}
+    COMMAND ${CMAKE_COMMAND} -DOUTPUT=${out} "-DINPUTS=${TESVAN_STANDARD_FORMS}\;${A_SOURCE}"
+            -P ${CMAKE_SOURCE_DIR}/cmake/ConcatFiles.cmake
+    DEPENDS ${TESVAN_STANDARD_FORMS} ${A_SOURCE} ${CMAKE_SOURCE_DIR}/cmake/ConcatFiles.cmake
+    COMMENT "Putting together ${A_NAME}")
+  string(MAKE_C_IDENTIFIER "forms_${out}" tgt)
+  add_custom_target(${tgt} DEPENDS ${out})
+  add_dependencies(defs ${tgt})
+endfunction()
+
+function(tesvan_msgs)
+  _tesvan_compile_with(msgc tesvan_msgs ${ARGN})
 endfunction()

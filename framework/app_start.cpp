@@ -56,13 +56,23 @@ const char console_letters[] = {'F', 'G', 'H', 'I', 'J', 'K', 'A'};
 
 char stdout_buffer[1024];
 
+// SIGWINCH is ignored, not left at its default: the process sees the same,
+// but no window the framework holds is resized behind its back.  The screen
+// keeps the size it started with; the refresh key repaints it whole once the
+// terminal has that size again.  This curses takes an ignored SIGWINCH for
+// its own as well, so it is ignored again once the screen has started.
+void ignore_resizes() {
+    ap_install_handler(SIGWINCH, SIG_IGN);
+}
+
 void install_signal_table() {
     for (int sig : fatal_signals)
         ap_install_handler(sig, ap_on_fatal_signal);
     ap_install_handler(SIGTSTP, ap_on_suspend);
     ap_install_handler(SIGINT, ap_on_interrupt);
-    for (int sig : {SIGCHLD, SIGILL, SIGWINCH})
+    for (int sig : {SIGCHLD, SIGILL})
         ap_install_handler(sig, SIG_DFL);
+    ignore_resizes();
     if (ap_debug_flag)
         for (int sig : {SIGQUIT, SIGSEGV, SIGTRAP})
             ap_install_handler(sig, SIG_DFL);
@@ -174,6 +184,7 @@ int ap_start() {
     // 7: curses.  The labels are decided before the screen exists.
     fkey_init();
     initscr();
+    ignore_resizes();
     curses_up = true;
     untouchwin(stdscr);
     cbreak();

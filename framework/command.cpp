@@ -1,16 +1,20 @@
 // Running commands in a child with the user's real identity, and the shell
 // escape's hand-over of the screen.  Deliberately, a command run without a
 // shell is looked for along PATH only, never in the current directory, and
-// the child closes every inherited descriptor above 2 and checks each
-// privilege drop, so a failed drop never runs the command with more rights.
+// every child (these commands, the spelling program, the print pipes) closes
+// every inherited descriptor above 2, starts with every signal at its default
+// and none blocked, and checks each privilege drop, so a failed drop never
+// runs the command with more rights.
 
 #include "framework/command.h"
 
 #include <curses.h>
+#include <grp.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -29,6 +33,8 @@
 #include "framework/snapshot.h"
 #include "framework/soft_labels.h"
 #include "platform/regular_open.h"
+#include "platform/sys_path.h"
+#include "platform/user_db.h"
 
 namespace {
 
@@ -56,20 +62,36 @@ std::vector<std::string> split_blanks(const std::string &text) {
 
 // Everything after fork in the child: only async-signal-safe calls, on data
 // prepared before the fork.
-[[noreturn]] void child(const std::vector<const char *> &paths, char *const argv[], int ignore_alarm) {
-    if (close_range(3, ~0U, 0) != 0) {
-        long max = sysconf(_SC_OPEN_MAX);
-        for (long fd = 3; fd < (max > 0 ? max : 1024); ++fd)
-            close(static_cast<int>(fd));
-    }
-    if (setgid(getgid()) != 0 || setuid(getuid()) != 0)
+[[noreturn]] void child(const child_setup &setup, const std::vector<const char *> &paths, char *const argv[],
+                        int ignore_alarm) {
+    if (!setup.apply())
         _exit(127);
-    ap_install_handler(SIGALRM, ignore_alarm ? SIG_IGN : SIG_DFL);
-    ap_install_handler(SIGINT, SIG_DFL);
-    ap_install_handler(SIGQUIT, SIG_DFL);
+    if (ignore_alarm)
+        ap_install_handler(SIGALRM, SIG_IGN);
     for (const char *p : paths)
         execv(p, argv);
     _exit(127);
+}
+
+// The real user's groups as the host's databases list them: the primary
+// group first, then every group that names the user as a member.
+std::vector<gid_t> real_user_groups() {
+    std::vector<gid_t> out{getgid()};
+    auto pw = pw_by_uid(getuid());
+    if (!pw)
+        return out;
+    if (pw->gid.known)
+        out[0] = pw->gid.value;
+    std::vector<group_entry> groups;
+    if (!gr_read_file(sys_path("/etc/group"), groups))
+        return out;
+    for (const group_entry &g : groups) {
+        if (!g.gid.known || std::find(out.begin(), out.end(), g.gid.value) != out.end())
+            continue;
+        if (std::find(g.members.begin(), g.members.end(), pw->name) != g.members.end())
+            out.push_back(g.gid.value);
+    }
+    return out;
 }
 
 // The dispositions the waiting program changes, put back when it is done.
@@ -94,6 +116,45 @@ struct saved_signals {
 };
 
 } // namespace
+
+child_setup::child_setup() {
+    // Only a privileged parent can hold groups that are not the user's.
+    if (geteuid() == 0) {
+        set_groups = true;
+        groups = real_user_groups();
+    }
+}
+
+bool child_setup::apply() const {
+    // Nothing may reach one of the parent's handlers from here on: block
+    // everything while the dispositions go back to their defaults.
+    sigset_t all;
+    sigfillset(&all);
+    sigprocmask(SIG_SETMASK, &all, nullptr);
+    struct sigaction dfl;
+    std::memset(&dfl, 0, sizeof dfl);
+    dfl.sa_handler = SIG_DFL;
+    sigemptyset(&dfl.sa_mask);
+    for (int sig = 1; sig < NSIG; ++sig)
+        if (sig != SIGKILL && sig != SIGSTOP)
+            sigaction(sig, &dfl, nullptr); // the C library refuses its own few; they need nothing
+
+    if (close_range(3, ~0U, 0) != 0) {
+        long max = sysconf(_SC_OPEN_MAX);
+        for (long fd = 3; fd < (max > 0 ? max : 1024); ++fd)
+            close(static_cast<int>(fd));
+    }
+    // Groups first: after setuid a root parent's child could no longer
+    // change them.
+    if (set_groups && setgroups(groups.size(), groups.data()) != 0)
+        return false;
+    if (setgid(getgid()) != 0 || setuid(getuid()) != 0)
+        return false;
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    return true;
+}
 
 std::vector<std::string> command_candidates(const std::string &word, const char *path) {
     std::vector<std::string> out;
@@ -142,6 +203,7 @@ int run_cmd_ex(const char *text, int wait, int child_ignores_alarm, const char *
     for (auto &c : candidates)
         paths.push_back(c.c_str());
 
+    child_setup setup;
     int alarm_was = wait ? alarm_stop() : 0;
     ap_input_pause();
     std::fflush(stdout); // nothing of ours may come out after the child's output
@@ -153,7 +215,7 @@ int run_cmd_ex(const char *text, int wait, int child_ignores_alarm, const char *
         return -1;
     }
     if (pid == 0)
-        child(paths, argv.data(), child_ignores_alarm);
+        child(setup, paths, argv.data(), child_ignores_alarm);
     if (!wait)
         return 0;
 

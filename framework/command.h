@@ -4,15 +4,34 @@
 // only the child reacts to them, and still handles a pending suspension.
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 #include <vector>
 
+// How every child of the framework starts, whatever it runs: prepared in the
+// parent before fork (the real user's groups are read from the host's
+// databases there), carried out in the child between fork and exec with
+// async-signal-safe calls only, after the child has put its own descriptors
+// on 0 to 2.
+struct child_setup {
+    child_setup();
+    // Every descriptor above 2 closed; every signal at its default action
+    // and none blocked; when the parent runs as root, the real user's
+    // supplementary groups; then the real group and user ids, each checked.
+    // false when an id could not be set: the child must end at once.
+    bool apply() const;
+
+  private:
+    bool set_groups = false;
+    std::vector<gid_t> groups;
+};
+
 // Runs `text` in a child.  With `split`, the text is split at blanks and the
 // first word is looked for along PATH (never in the current directory unless
-// PATH names it); otherwise `shell` runs it with "-c".  The child takes the
-// real user and group ids (exit 127 when either cannot be set), keeps only
-// descriptors 0 to 2, ignores SIGALRM when `child_ignores_alarm` is set and
-// gives SIGINT and SIGQUIT their default action.  Returns the child's wait
+// PATH names it); otherwise `shell` runs it with "-c".  The child starts as
+// child_setup makes it (exit 127 when an id cannot be set) and ignores
+// SIGALRM when `child_ignores_alarm` is set.  Returns the child's wait
 // status, 0 when not waiting, -1 when the child cannot be created.
 int run_cmd_ex(const char *text, int wait, int child_ignores_alarm, const char *shell, int split);
 

@@ -2,10 +2,10 @@
 // the results of menu actions.
 //
 // Deliberate choices: a choice that enters no level leaves the key path and
-// the help stack as they were; results 5 and 6 never pop below the top level;
-// an action number outside the program's table beeps and is never called; a
-// nested run (the help screen's menu) puts back the top-level flag and quit
-// key of the run it interrupted.
+// the help stack as they were; results 5 and 6 that reach past the top level
+// end the run as leaving the top level does, and never pop below it; an action number outside the program's
+// table beeps and is never called; a nested run (the help screen's menu) puts back the top-level flag and
+// quit key of the run it interrupted.
 #include "framework/menu_engine.h"
 
 #include <algorithm>
@@ -311,11 +311,8 @@ int dispatch(menu_state *st, int action) {
     case MR_BACK_TWO:
     case MR_BACK_THREE: {
         int levels = result == MR_BACK ? 1 : result == MR_BACK_TWO ? 2 : 3;
-        for (int i = 0; i < levels && st->depth > 0; ++i) {
-            if (result != MR_BACK && st->depth == 1)
-                break; // two and three levels back stop at the top
+        for (int i = 0; i < levels && st->depth > 0; ++i)
             pop_level(st);
-        }
         key_path_pop(st);
         if (st->depth > 0)
             settle(st);

@@ -1,10 +1,14 @@
-// The pager.  A file is read lazily through an index of line offsets (one
-// entry per shown line, its attribute line included), so a long file opens at
-// once and is read only as far as it is shown or searched.  Every redraw puts
-// the wanted lines into the window and lets curses send only the changes
-// (with line insertion when the slot allows it); the lines on view are kept,
-// so a key reads from the file only what comes newly into view.  Files are
-// opened without blocking and checked to be regular before anything is read.
+// The pager.  A file is read lazily through a sparse index (the offset of
+// every 32nd shown line, its attribute line counted with it) and a block
+// buffer of its own, so a long file opens at once, is read only as far as it
+// is shown or searched, and a text of millions of lines costs a few
+// megabytes.  Reading on through a large file gives way to the person at
+// the terminal: a key typed, the interrupt key or the stop key takes effect
+// between two blocks, and a busy sign shows while it runs.  Moves of less
+// than a window scroll the window and draw only the new lines.  Under a
+// UTF-8 locale the text is shown as characters; otherwise each byte is one.
+// Files are opened without blocking and checked to be regular before
+// anything is read.
 #include "framework/pager.h"
 
 #include "framework/search_prompt.h"
@@ -12,12 +16,12 @@
 #include "framework/app_start.h"
 #include "framework/colour.h"
 #include "framework/keys.h"
-#include "framework/line_editor.h"
+#include "framework/menu_engine.h"
 #include "framework/messages.h"
 #include "framework/mouse.h"
 #include "framework/patterns.h"
-#include "framework/snapshot.h"
 #include "framework/soft_labels.h"
+#include "framework/term_input.h"
 #include "framework/windows.h"
 
 #include <fcntl.h>
@@ -25,22 +29,65 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
+#include <clocale>
+#include <cstdlib>
 #include <cstring>
+#include <cwchar>
+#include <cwctype>
+#include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 namespace {
 
 constexpr int max_hits = 20;
 constexpr int pattern_max = 80;
-// Lines of a file kept once read, so that a key which only moves sideways,
-// redraws or scrolls by a line reads nothing or one line from the file.
-constexpr size_t line_cache_max = 256;
+// Shown lines between two offsets of the index.
+constexpr int index_step = 32;
+// Bytes read from the file at a time; the person at the terminal is looked
+// after between two blocks.
+constexpr size_t block_size = 64 * 1024;
+// Blocks read for one key before the busy sign shows (about a megabyte).
+constexpr int busy_after_blocks = 16;
+// Lines a search tests between two looks at the terminal.
+constexpr int search_poll_lines = 4096;
 
 struct text_line {
     std::string text;
     std::string attrs; // empty: plain
+};
+
+// The file's bytes through a buffer of its own, read with pread, so that
+// the position of a caller's stream is never moved.
+struct block_reader {
+    int fd = -1;
+    long limit = -1; // -1: the whole file
+    std::vector<char> buf;
+    long base = 0;  // file offset of buf[0]
+    size_t len = 0; // bytes in buf
+    int fills = 0;  // blocks read so far
+
+    // Makes `pos` part of the buffer; false at the end of the text.
+    bool hold(long pos) {
+        if (pos >= base && pos < base + static_cast<long>(len))
+            return true;
+        if (limit >= 0 && pos >= limit)
+            return false;
+        if (buf.empty())
+            buf.resize(block_size);
+        size_t want = block_size;
+        if (limit >= 0 && static_cast<long>(want) > limit - pos)
+            want = static_cast<size_t>(limit - pos);
+        ssize_t n;
+        do
+            n = pread(fd, buf.data(), want, pos);
+        while (n < 0 && errno == EINTR);
+        base = pos;
+        len = n > 0 ? static_cast<size_t>(n) : 0;
+        ++fills;
+        return len > 0;
+    }
 };
 
 struct pg_slot {
@@ -50,18 +97,30 @@ struct pg_slot {
     char **lines = nullptr;          // string-array source
     std::vector<size_t> array_index; // array element of each shown line
     long start = 0, end = -1;        // byte range (end -1: the whole file)
+    block_reader in;
     WINDOW *win = nullptr;
     int hoffset = 0, hstep = 1, hmax = 32767, indent = 0;
-    bool line_scroll = false;
+    bool line_scroll = true;
     bool scroll_bar = false;
     bool stop_at_end = false;
     int hit = 0, hit_index = 0;
-    std::vector<std::pair<int, int>> hits;    // start and length in the hit line
-    std::vector<long> offsets;                // file offset of each line read so far
-    std::unordered_map<int, text_line> cache; // file lines read, by number
-    int count = -1;                           // lines, once the end has been seen
-    int first = 1;                            // first line shown
-    int pending_count = 0;                    // digits typed before a key
+    std::vector<std::pair<int, int>> hits; // start and length in the hit line
+    // marks[k] is where shown line k * index_step + 1 starts.
+    std::vector<long> marks;
+    int known = 0;     // shown lines known to exist
+    long scan_pos = 0; // where shown line known + 1 starts
+    int count = -1;    // lines, once the end has been seen
+    int next_no = 0;   // the line that starts at next_pos (0: none)
+    long next_pos = 0;
+    int first = 1;         // first line wanted
+    int pending_count = 0; // digits typed before a key
+    // What the window shows, so that a move of a few lines can scroll it.
+    int drawn_first = 0; // 0: nothing reusable
+    int drawn_hoffset = 0, drawn_indent = 0, drawn_hit = 0, drawn_hit_index = 0;
+    // The work of one key: blocks read, the busy sign, whether it gave way.
+    int work_fills = 0;
+    bool busy_shown = false;
+    bool aborted = false;
 };
 
 pg_slot slots[pg_slots];
@@ -84,77 +143,145 @@ bool ends_with_attr_mark(const std::string &s) {
     return s.size() >= 2 && s[s.size() - 1] == '@' && s[s.size() - 2] == '@';
 }
 
-// Reads one physical line from fp, not past byte `limit` (-1: no limit), at
-// most pg_line_max characters kept; false at the end.
-bool read_physical(FILE *fp, long limit, std::string &out) {
-    out.clear();
-    long pos = std::ftell(fp);
-    if (limit >= 0 && pos >= limit)
-        return false;
-    int c;
-    bool any = false;
-    while ((limit < 0 || pos < limit) && (c = std::getc(fp)) != EOF) {
-        ++pos;
-        any = true;
-        if (c == '\n')
-            return true;
-        if (out.size() < static_cast<size_t>(pg_line_max))
-            out += static_cast<char>(c);
+// ---- the person at the terminal, while a long read runs -------------------
+
+// The busy sign: on the bottom border of a framed window (what the border
+// held is put back after), else in the mode window.
+void show_busy(pg_slot &s, bool on) {
+    static std::vector<cchar_t> under;
+    if (on == s.busy_shown)
+        return;
+    s.busy_shown = on;
+    WINDOW *frame = wgetparent(s.win);
+    if (!frame) {
+        menu_busy(on ? 1 : 0);
+        return;
     }
-    return any;
+    const int row = getmaxy(frame) - 1, cols = getmaxx(frame);
+    if (on) {
+        under.resize(static_cast<size_t>(cols));
+        for (int x = 0; x < cols; ++x)
+            mvwin_wch(frame, row, x, &under[static_cast<size_t>(x)]);
+        pp_bottom_title(s.win, msg_get(3, 5), pp_right);
+    } else {
+        for (int x = 0; x < cols && x < static_cast<int>(under.size()); ++x)
+            mvwadd_wch(frame, row, x, &under[static_cast<size_t>(x)]);
+    }
+    pp_refresh(s.win);
 }
 
-// Reads the shown line that starts at the file's position (its attribute line
-// too); false at the end.
-bool read_text_line(pg_slot &s, text_line &tl) {
-    if (!read_physical(s.fp, s.end, tl.text))
+// The work of one key or query: blocks are counted from here for the busy
+// sign, and a read that gave way is forgotten at its end.
+struct work_scope {
+    pg_slot &s;
+    explicit work_scope(pg_slot &slot) : s(slot) {
+        s.work_fills = s.in.fills;
+        s.aborted = false;
+    }
+    ~work_scope() {
+        show_busy(s, false);
+        s.aborted = false;
+    }
+    work_scope(const work_scope &) = delete;
+    work_scope &operator=(const work_scope &) = delete;
+};
+
+// Called between two blocks of a long read: false when it must give way (a
+// key is waiting or the interrupt key was pressed); the stop key suspends
+// the program here and the read goes on after.
+bool keep_going(pg_slot &s) {
+    if (s.aborted)
+        return false;
+    if (!ap_curses_started())
+        return true; // nobody at a terminal to give way to
+    if (s.in.fills - s.work_fills >= busy_after_blocks)
+        show_busy(s, true);
+    if (ap_suspend_flag)
+        ap_suspend(); // the screen, busy sign and all, comes back after
+    if (ap_interrupt_flag || tgetch_typeahead())
+        s.aborted = true;
+    return !s.aborted;
+}
+
+// ---- reading lines -------------------------------------------------------------
+
+// Reads the physical line at `pos` (at most pg_line_max characters kept) and
+// moves `pos` past it; false at the end of the text.  Every new block is a
+// point where a long read may give way (then false, with `aborted` set).
+bool read_physical(pg_slot &s, long &pos, std::string &out) {
+    out.clear();
+    bool any = false;
+    for (;;) {
+        int fills = s.in.fills;
+        if (!s.in.hold(pos))
+            return any;
+        if (s.in.fills != fills && !keep_going(s))
+            return false;
+        const char *from = s.in.buf.data() + (pos - s.in.base);
+        size_t avail = s.in.len - static_cast<size_t>(pos - s.in.base);
+        const char *nl = static_cast<const char *>(std::memchr(from, '\n', avail));
+        size_t seg = nl ? static_cast<size_t>(nl - from) : avail;
+        size_t room = static_cast<size_t>(pg_line_max) - out.size();
+        out.append(from, seg < room ? seg : room);
+        any = true;
+        pos += static_cast<long>(seg);
+        if (nl) {
+            ++pos;
+            return true;
+        }
+    }
+}
+
+// Reads the shown line at `pos` (its attribute line too); false at the end.
+bool read_text_line(pg_slot &s, long &pos, text_line &tl) {
+    if (!read_physical(s, pos, tl.text))
         return false;
     tl.attrs.clear();
     if (ends_with_attr_mark(tl.text)) {
         tl.text.resize(tl.text.size() - 2);
-        read_physical(s.fp, s.end, tl.attrs);
+        read_physical(s, pos, tl.attrs);
     }
-    return true;
+    return !s.aborted;
 }
 
 // Makes sure the index reaches line n (1-based) when the text has it; false
-// when the text is shorter.
+// when the text is shorter, or when the read gave way (`aborted`).
 bool index_to(pg_slot &s, int n) {
     if (s.lines)
         return n <= s.count;
-    // offsets[k] is where line k + 1 starts; the last entry is where the next
-    // unread line would start, so size() - 1 lines are known to exist.
-    if (n <= static_cast<int>(s.offsets.size()) - 1)
+    if (n <= s.known)
         return true;
-    if (s.count >= 0)
+    if (s.count >= 0 || s.aborted)
         return false;
-    std::fseek(s.fp, s.offsets.back(), SEEK_SET);
+    long pos = s.scan_pos;
     text_line tl;
-    while (static_cast<int>(s.offsets.size()) - 1 < n) {
-        if (!read_text_line(s, tl)) {
-            s.count = static_cast<int>(s.offsets.size()) - 1;
+    while (s.known < n) {
+        if (!read_text_line(s, pos, tl)) {
+            if (!s.aborted)
+                s.count = s.known;
             return false;
         }
         try {
-            if (s.offsets.size() == s.offsets.capacity())
-                s.offsets.reserve(s.offsets.size() + 512);
-            s.offsets.push_back(std::ftell(s.fp));
+            if ((s.known + 1) % index_step == 0)
+                s.marks.push_back(pos);
         } catch (...) {
-            // The index cannot grow: the text ends here.
-            s.count = static_cast<int>(s.offsets.size()) - 1;
+            s.count = s.known; // the index cannot grow: the text ends here
             return false;
         }
+        ++s.known;
+        s.scan_pos = pos;
     }
     return true;
 }
 
+// The number of lines, or -1 when the count gave way.
 int line_count(pg_slot &s) {
     if (s.count < 0)
         index_to(s, 0x7fffffff);
     return s.count;
 }
 
-// Line n (1-based); false when there is none.
+// Line n (1-based); false when there is none (or the read gave way).
 bool get_line(pg_slot &s, int n, text_line &tl) {
     if (n < 1)
         return false;
@@ -175,46 +302,100 @@ bool get_line(pg_slot &s, int n, text_line &tl) {
     }
     if (!index_to(s, n))
         return false;
-    if (auto it = s.cache.find(n); it != s.cache.end()) {
-        tl = it->second;
-        return true;
+    long pos;
+    if (n == s.next_no) {
+        pos = s.next_pos;
+    } else {
+        int k = (n - 1) / index_step;
+        pos = s.marks[static_cast<size_t>(k)];
+        for (int skip = (n - 1) % index_step; skip > 0; --skip)
+            if (!read_text_line(s, pos, tl))
+                return false;
     }
-    std::fseek(s.fp, s.offsets[static_cast<size_t>(n - 1)], SEEK_SET);
-    if (!read_text_line(s, tl))
+    if (!read_text_line(s, pos, tl))
         return false;
-    if (s.cache.size() >= line_cache_max)
-        s.cache.clear();
-    s.cache.emplace(n, tl);
+    s.next_no = n + 1;
+    s.next_pos = pos;
     return true;
 }
 
+// ---- the line as it is drawn --------------------------------------------------
+
 struct cell {
-    char ch;
+    wchar_t wc[4];     // the character and up to two combining ones; 0 ends
+    signed char width; // columns: 1, or 2 for a wide character, 0 for the
+                       // second column of a wide character
     bool standout;
     bool graphic;
-    int src; // index of the character in the line text
+    int src; // byte offset of the character in the line text
 };
 
+bool utf8_locale() {
+    return MB_CUR_MAX > 1;
+}
+
+void push_cell(std::vector<cell> &out, wchar_t wc, int width, bool so, bool gr, int src) {
+    out.push_back(cell{{wc, 0, 0, 0}, static_cast<signed char>(width), so, gr, src});
+    if (width == 2)
+        out.push_back(cell{{0, 0, 0, 0}, 0, so, false, src});
+}
+
 // The line as display cells: tabs expanded to multiples of 8, carriage
-// returns dropped, unprintable characters as "?".
+// returns dropped, what cannot be printed as "?".  One attribute letter
+// stands for one character.
 std::vector<cell> layout(const text_line &tl) {
     std::vector<cell> out;
-    for (size_t i = 0; i < tl.text.size(); ++i) {
-        unsigned char c = static_cast<unsigned char>(tl.text[i]);
-        char a = i < tl.attrs.size() ? tl.attrs[i] : ' ';
+    const bool wide = utf8_locale();
+    std::mbstate_t st{};
+    size_t chars = 0;
+    for (size_t i = 0; i < tl.text.size(); ++chars) {
+        char a = chars < tl.attrs.size() ? tl.attrs[chars] : ' ';
         bool so = std::isupper(static_cast<unsigned char>(a)) != 0;
         bool gr = a == 'g';
-        if (c == '\r')
-            continue;
-        if (c == '\t') {
-            do
-                out.push_back(cell{' ', so, false, static_cast<int>(i)});
-            while (out.size() % 8 != 0);
+        int src = static_cast<int>(i);
+        unsigned char c = static_cast<unsigned char>(tl.text[i]);
+        if (c == '\r') {
+            ++i;
             continue;
         }
-        if (!std::isprint(c))
-            c = '?';
-        out.push_back(cell{static_cast<char>(c), so, gr, static_cast<int>(i)});
+        if (c == '\t') {
+            do
+                push_cell(out, L' ', 1, so, false, src);
+            while (out.size() % 8 != 0);
+            ++i;
+            continue;
+        }
+        if (c < 0x80 || !wide) {
+            ++i;
+            push_cell(out, std::isprint(c) ? c : L'?', 1, so, gr, src);
+            continue;
+        }
+        wchar_t wc;
+        size_t n = std::mbrtowc(&wc, tl.text.data() + i, tl.text.size() - i, &st);
+        if (n == static_cast<size_t>(-1) || n == static_cast<size_t>(-2) || n == 0) {
+            st = std::mbstate_t{};
+            ++i; // a byte that starts no character
+            push_cell(out, L'?', 1, so, false, src);
+            continue;
+        }
+        i += n;
+        int w = wcwidth(wc);
+        if (w == 0 && !out.empty() && iswprint(static_cast<wint_t>(wc))) {
+            // A combining character rides on the one before it.
+            cell &prev = out.back().width == 0 && out.size() > 1 ? out[out.size() - 2] : out.back();
+            for (wchar_t &slot : prev.wc)
+                if (slot == 0) {
+                    if (&slot != &prev.wc[3])
+                        slot = wc;
+                    break;
+                }
+            --chars;
+            continue;
+        }
+        if (w < 1 || w > 2)
+            push_cell(out, L'?', 1, so, false, src);
+        else
+            push_cell(out, wc, w, so, false, src);
     }
     return out;
 }
@@ -243,67 +424,117 @@ bool at_end(pg_slot &s) {
     return !index_to(s, s.first + height(s));
 }
 
-void draw(pg_slot &s) {
+void put_cell(pg_slot &s, int r, int col, const cell &c, bool so, bool last_cell) {
+    attr_t attrs = so ? A_STANDOUT : A_NORMAL;
+    if (c.graphic || (c.wc[0] < 0x80 && c.wc[1] == 0)) {
+        chtype ch = c.graphic ? pg_graphic(static_cast<int>(c.wc[0])) : static_cast<chtype>(c.wc[0]);
+        ch |= attrs;
+        wmove(s.win, r, col);
+        // The last cell of the window is put in without moving on.
+        if (last_cell)
+            winsch(s.win, ch);
+        else
+            waddch(s.win, ch);
+        return;
+    }
+    cchar_t cc;
+    setcchar(&cc, c.wc, attrs, 0, nullptr);
+    wmove(s.win, r, col);
+    if (last_cell)
+        wins_wch(s.win, &cc);
+    else
+        wadd_wch(s.win, &cc);
+}
+
+void draw_row(pg_slot &s, int r) {
     int h = height(s), w = getmaxx(s.win);
+    wmove(s.win, r, 0);
+    wclrtoeol(s.win);
+    int n = s.first + r;
+    text_line tl;
+    if (!get_line(s, n, tl))
+        return;
+    std::vector<cell> cells = layout(tl);
+    std::pair<int, int> hit{-1, 0};
+    if (n == s.hit && s.hit_index < static_cast<int>(s.hits.size()))
+        hit = s.hits[static_cast<size_t>(s.hit_index)];
+    static const cell blank{{L' ', 0, 0, 0}, 1, false, false, 0};
+    for (int col = s.indent; col < w; ++col) {
+        size_t k = static_cast<size_t>(col - s.indent + s.hoffset);
+        if (k >= cells.size())
+            break;
+        const cell &c = cells[k];
+        bool so = c.standout || (c.src >= hit.first && c.src < hit.first + hit.second);
+        bool last = col == w - 1 && r == h - 1;
+        if (c.width == 0) {
+            // The second half of a wide character cut at the left edge.
+            if (col == s.indent)
+                put_cell(s, r, col, blank, so, last);
+            continue;
+        }
+        if (c.width == 2 && col == w - 1) {
+            put_cell(s, r, col, blank, so, last); // no room for its second half
+            continue;
+        }
+        put_cell(s, r, col, c, so, last);
+    }
+}
+
+// Scrolls what the window shows by `by` lines when that is cheaper than
+// drawing it again; the rows that come into view are left to draw.  Returns
+// the first and one past the last row to draw.
+std::pair<int, int> scroll_window(pg_slot &s) {
+    int h = height(s);
+    int by = s.first - s.drawn_first;
+    bool same = s.drawn_first > 0 && s.hoffset == s.drawn_hoffset && s.indent == s.drawn_indent &&
+                s.hit == s.drawn_hit && s.hit_index == s.drawn_hit_index;
+    if (!s.line_scroll || !same || by == 0 || by >= h || -by >= h)
+        return {0, h};
+    scrollok(s.win, TRUE);
+    wscrl(s.win, by);
+    scrollok(s.win, FALSE);
+    return by > 0 ? std::pair{h - by, h} : std::pair{0, -by};
+}
+
+void draw(pg_slot &s) {
     int cy, cx;
     getyx(s.win, cy, cx);
-    text_line tl;
-    for (int r = 0; r < h; ++r) {
-        wmove(s.win, r, 0);
+    auto [from, to] = scroll_window(s);
+    for (int r = from; r < to && !s.aborted; ++r)
+        draw_row(s, r);
+    for (int r = from; r < to && s.aborted; ++r) {
+        wmove(s.win, r, 0); // rows a read gave way on are left blank for now
         wclrtoeol(s.win);
-        int n = s.first + r;
-        if (!get_line(s, n, tl))
-            continue;
-        std::vector<cell> cells = layout(tl);
-        for (int x = 0; x < s.indent && x < w; ++x)
-            mvwaddch(s.win, r, x, ' ');
-        for (int col = s.indent; col < w; ++col) {
-            size_t k = static_cast<size_t>(col - s.indent + s.hoffset);
-            if (k >= cells.size())
-                break;
-            const cell &c = cells[k];
-            chtype ch = c.graphic ? pg_graphic(static_cast<unsigned char>(c.ch))
-                                  : static_cast<chtype>(static_cast<unsigned char>(c.ch));
-            bool so = c.standout;
-            if (n == s.hit && s.hit_index < static_cast<int>(s.hits.size())) {
-                auto [hs, hl] = s.hits[static_cast<size_t>(s.hit_index)];
-                if (c.src >= hs && c.src < hs + hl)
-                    so = true;
-            }
-            if (so)
-                ch |= A_STANDOUT;
-            if (col == w - 1 && r == h - 1) {
-                // The last cell of the window: put it in without moving on.
-                wmove(s.win, r, col);
-                winsch(s.win, ch);
-            } else {
-                mvwaddch(s.win, r, col, ch);
-            }
-        }
     }
-    if (s.scroll_bar)
-        pp_scroll_bar_page(s.win, line_count(s), s.first - 1);
+    s.drawn_first = s.aborted ? 0 : s.first;
+    s.drawn_hoffset = s.hoffset;
+    s.drawn_indent = s.indent;
+    s.drawn_hit = s.hit;
+    s.drawn_hit_index = s.hit_index;
+    if (s.scroll_bar) {
+        int total = line_count(s); // -1 when the count gave way: no bar this time
+        if (total >= 0)
+            pp_scroll_bar_page(s.win, total, s.first - 1);
+    }
     wmove(s.win, cy, cx);
     pp_refresh(s.win);
 }
 
-// All matches of the pattern in a line (at most 20).
+// All matches of the pattern in a line (at most 20); the tails of the line
+// are not the start of a line.
 std::vector<std::pair<int, int>> matches_in(const pat_pattern *re, const std::string &text) {
     std::vector<std::pair<int, int>> out;
     size_t from = 0;
     while (from <= text.size() && out.size() < static_cast<size_t>(max_hits)) {
         const char *base = text.c_str() + from;
-        if (!pat_match(re, base))
+        if (!pat_match_tail(re, base, from > 0))
             break;
         int st = pat_match_start(), len = pat_match_length();
         out.emplace_back(static_cast<int>(from) + st, len);
         from += static_cast<size_t>(st + (len > 0 ? len : 1));
-        if (st + len == 0 && from > text.size())
-            break;
     }
     return out;
 }
-
 void place_hit(pg_slot &s) {
     int want = height(s) > 3 ? s.hit - 3 : s.hit;
     s.first = clamp_first(s, want);
@@ -328,9 +559,13 @@ void place_hit(pg_slot &s) {
     }
 }
 
-// Searches forward (dir 1) or backward (-1) with the last pattern.
+// Searches forward (dir 1) or backward (-1) with the last pattern: from the
+// line after (before) the hit, or from the first line shown, round to where
+// it started.  It starts at once, reading the text only as far as it goes;
+// the count of lines is needed only to wrap round backwards.
 void search(pg_slot &s, int dir) {
-    pat_pattern *re = last_pattern.empty() ? nullptr : pat_compile(last_pattern.c_str());
+    std::unique_ptr<pat_pattern, void (*)(pat_pattern *)> re(
+        last_pattern.empty() ? nullptr : pat_compile(last_pattern.c_str()), pat_free);
     if (!re) {
         beep();
         return;
@@ -340,34 +575,39 @@ void search(pg_slot &s, int dir) {
         int next = s.hit_index + dir;
         if (next >= 0 && next < static_cast<int>(s.hits.size())) {
             s.hit_index = next;
-            pat_free(re);
             place_hit(s);
             return;
         }
     }
-    int total = line_count(s);
-    if (total <= 0) {
-        pat_free(re);
-        beep();
-        return;
-    }
-    int from = s.hit > 0 ? s.hit + dir : s.first;
+    const int from = s.hit > 0 ? s.hit + dir : s.first;
+    bool wrapped = false;
     text_line tl;
-    for (int k = 0; k < total; ++k) {
-        int n = ((from - 1 + dir * k) % total + total) % total + 1;
-        if (!get_line(s, n, tl))
+    for (int n = from, tested = 0;; n += dir) {
+        if (wrapped && (dir > 0 ? n >= from : n <= from))
+            break;
+        if (++tested % search_poll_lines == 0 && !keep_going(s))
+            return;
+        bool have = get_line(s, n, tl);
+        if (s.aborted)
+            return;
+        if (!have) {
+            if (wrapped)
+                break;
+            wrapped = true;
+            n = (dir > 0 ? 1 : line_count(s)) - dir;
+            if (s.aborted)
+                return;
             continue;
-        auto hits = matches_in(re, tl.text);
+        }
+        auto hits = matches_in(re.get(), tl.text);
         if (!hits.empty()) {
             s.hit = n;
             s.hits = hits;
             s.hit_index = dir > 0 ? 0 : static_cast<int>(hits.size()) - 1;
-            pat_free(re);
             place_hit(s);
             return;
         }
     }
-    pat_free(re);
     beep();
     s.hit = 0;
     s.hits.clear();
@@ -481,6 +721,7 @@ int do_key(pg_slot &s, int key, int count) {
             pp_remove_scroll_bar(s.win);
         return 0;
     case 276:
+        s.drawn_first = 0;
         pp_touch(s.win);
         clearok(curscr, TRUE);
         return 0;
@@ -497,17 +738,18 @@ int open_common(pg_slot &s, WINDOW *win, int scroll_bar) {
     s.win = win;
     s.scroll_bar = scroll_bar != 0;
     s.open = true;
+    idlok(win, TRUE);
     set_window_colour(win, scan_window);
     return 0;
 }
 
 // A document of the word processor starts on its third line.
 void skip_document_header(pg_slot &s) {
-    std::fseek(s.fp, s.start, SEEK_SET);
+    long pos = s.start;
     std::string first, second;
-    if (read_physical(s.fp, s.end, first) && first.compare(0, 11, "((ZUB ZELTO") == 0) {
-        read_physical(s.fp, s.end, second);
-        s.offsets[0] = std::ftell(s.fp);
+    if (read_physical(s, pos, first) && first.compare(0, 11, "((ZUB ZELTO") == 0) {
+        read_physical(s, pos, second);
+        s.marks[0] = s.scan_pos = pos;
     }
 }
 
@@ -521,8 +763,10 @@ int open_stream(FILE *fp, bool own, WINDOW *win, long start, long end, int scrol
     s.own_file = own;
     s.start = start;
     s.end = end;
-    s.offsets.reserve(128);
-    s.offsets.push_back(start);
+    s.in.fd = fileno(fp);
+    s.in.limit = end;
+    s.marks.push_back(start);
+    s.scan_pos = start;
     open_common(s, win, scroll_bar);
     skip_document_header(s);
     return n;
@@ -652,7 +896,20 @@ int pg_key(int slot, int key, int count) {
     if (count < 1)
         count = s->pending_count > 0 ? s->pending_count : 1;
     s->pending_count = 0;
+    // A key whose reading gave way leaves the view as it was.
+    const int first = s->first, hoffset = s->hoffset, hit = s->hit, hit_index = s->hit_index;
+    const auto hits = s->hits;
+    work_scope work(*s);
     int r = do_key(*s, key, count);
+    if (s->aborted) {
+        s->first = first;
+        s->hoffset = hoffset;
+        s->hit = hit;
+        s->hit_index = hit_index;
+        s->hits = hits;
+        s->aborted = false;
+        r = 0;
+    }
     draw(*s);
     return r;
 }
@@ -666,7 +923,10 @@ int pg_run(int slot, int until_unhandled) {
     fkey_set_label(5, msg_get(29, 5));
     bool cursor_was_on = ap_cursor_hidden() == 0;
     ap_cursor_off();
-    draw(*s);
+    {
+        work_scope work(*s);
+        draw(*s);
+    }
     int key;
     for (;;) {
         key = get_wkey_shape(s->win, pointer_shape);
@@ -720,7 +980,7 @@ int pg_set_line_scroll(int slot, int on) {
         return -1;
     int old = s->line_scroll;
     s->line_scroll = on != 0;
-    idlok(s->win, s->line_scroll && has_il() ? TRUE : FALSE);
+    idlok(s->win, s->line_scroll ? TRUE : FALSE);
     return old;
 }
 
@@ -737,6 +997,7 @@ int pg_at_end(int slot) {
     pg_slot *s = slot_of(slot);
     if (!s)
         return -1;
+    work_scope work(*s);
     return at_end(*s) ? 1 : 0;
 }
 
@@ -744,6 +1005,7 @@ int pg_shown_lines(int slot) {
     pg_slot *s = slot_of(slot);
     if (!s)
         return -1;
+    work_scope work(*s);
     int n = line_count(*s) - s->first + 1;
     if (n > height(*s))
         n = height(*s);
@@ -757,7 +1019,10 @@ int pg_first_line(int slot) {
 
 int pg_line_count(int slot) {
     pg_slot *s = slot_of(slot);
-    return s ? line_count(*s) : -1;
+    if (!s)
+        return -1;
+    work_scope work(*s);
+    return line_count(*s);
 }
 
 int pg_hit_line(int slot) {

@@ -97,11 +97,15 @@ void pat_free(pat_pattern *compiled) {
 }
 
 const char *pat_match(const pat_pattern *compiled, const char *text) {
+    return pat_match_tail(compiled, text, false);
+}
+
+const char *pat_match_tail(const pat_pattern *compiled, const char *text, bool not_bol) {
     last_start = last_length = 0;
     if (!compiled || !text)
         return nullptr;
     regmatch_t m;
-    if (regexec(&compiled->re, text, 1, &m, 0) != 0)
+    if (regexec(&compiled->re, text, 1, &m, not_bol ? REG_NOTBOL : 0) != 0)
         return nullptr;
     last_start = static_cast<int>(m.rm_so);
     last_length = static_cast<int>(m.rm_eo - m.rm_so);

@@ -25,6 +25,9 @@ void pat_free(pat_pattern *compiled);
 // match, or null.  The match's start offset and length are kept for
 // pat_match_start and pat_match_length.
 const char *pat_match(const pat_pattern *compiled, const char *text);
+// The same on a text that is the tail of a line: with `not_bol`, "^" does
+// not match at its start.
+const char *pat_match_tail(const pat_pattern *compiled, const char *text, bool not_bol);
 
 // Offset from the start of the text and length of the last match (0 and 0
 // after a failed one).

@@ -98,6 +98,7 @@ FILE *prt_open_pipe(const char *printer, int landscape) {
     int p[2];
     if (pipe2(p, O_CLOEXEC) != 0)
         return nullptr;
+    child_setup setup;
     std::fflush(stdout);
     std::fflush(stderr);
     pid_t pid = fork();
@@ -107,14 +108,7 @@ FILE *prt_open_pipe(const char *printer, int landscape) {
         return nullptr;
     }
     if (pid == 0) {
-        if (dup2(p[0], 0) < 0)
-            _exit(127);
-        if (close_range(3, ~0U, 0) != 0) {
-            long max = sysconf(_SC_OPEN_MAX);
-            for (long fd = 3; fd < (max > 0 ? max : 1024); ++fd)
-                close(static_cast<int>(fd));
-        }
-        if (setgid(getgid()) != 0 || setuid(getuid()) != 0)
+        if (dup2(p[0], 0) < 0 || !setup.apply())
             _exit(127);
         execv(argv[0], argv);
         _exit(127);

@@ -9,6 +9,7 @@
 
 #include "framework/alarm.h"
 #include "framework/colour.h"
+#include "framework/command.h"
 #include "framework/keys.h"
 #include "framework/lib_path.h"
 #include "framework/line_editor.h"
@@ -409,6 +410,7 @@ int spell_start() {
     }
     std::string arg = program_arg;
     char *argv[] = {path.data(), arg.data(), nullptr};
+    child_setup setup;
     std::fflush(stdout);
     std::fflush(stderr);
     pid_t pid = fork();
@@ -420,14 +422,7 @@ int spell_start() {
     if (pid == 0) {
         // The pipes are close-on-exec; dup2 gives the copies on 0 and 1
         // descriptors that stay open across the exec.
-        if (dup2(req[0], 0) < 0 || dup2(ans[1], 1) < 0)
-            _exit(127);
-        if (close_range(3, ~0U, 0) != 0) {
-            long max = sysconf(_SC_OPEN_MAX);
-            for (long fd = 3; fd < (max > 0 ? max : 1024); ++fd)
-                close(static_cast<int>(fd));
-        }
-        if (setgid(getgid()) != 0 || setuid(getuid()) != 0)
+        if (dup2(req[0], 0) < 0 || dup2(ans[1], 1) < 0 || !setup.apply())
             _exit(127);
         execv(argv[0], argv);
         _exit(127);

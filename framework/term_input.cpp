@@ -79,6 +79,8 @@ struct table_init {
 // ---- state ---------------------------------------------------------------
 
 int esc_delay_ms = 300;
+// The longest escape delay MSECDELAY can ask for.
+constexpr long escape_delay_cap = 60000;
 int input_mode = 0;
 int xterm_kind = -1; // not worked out yet
 unsigned char extra_chars[7] = {0, 0, 0, 0, 0, 0, 0};
@@ -623,9 +625,13 @@ int tgetch_env_delay(const char *value) {
     char *end = nullptr;
     errno = 0;
     long v = std::strtol(value, &end, 10);
-    if (end == value || v < 0 || errno == ERANGE)
+    // A number too large for long is still a number above the cap; only a
+    // value that is no number, or a negative one, means no delay.
+    if (end == value || v < 0)
         return 0;
-    return v > 60000 ? 60000 : static_cast<int>(v);
+    if (errno == ERANGE || v > escape_delay_cap)
+        return escape_delay_cap;
+    return static_cast<int>(v);
 }
 
 int ap_xterm_kind() {

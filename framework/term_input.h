@@ -67,8 +67,9 @@ int key_raw_remove(int code); // 1, or 0 with error 9 not listed
 // The escape delay in milliseconds (300 until start-up sets it).
 void tgetch_esc_delay(int ms);
 int tgetch_get_esc_delay();
-// The escape delay from MSECDELAY: default 250, a value that is not a number
-// gives 0 (what start-up passes to tgetch_esc_delay).
+// The escape delay from MSECDELAY: default 250, at most 60000 (a larger
+// number, however long, gives the cap); a value that is not a number, or a
+// negative one, gives 0 (what start-up passes to tgetch_esc_delay).
 int tgetch_env_delay(const char *value);
 
 // 0 not an X terminal window, 1 xterm, 2 another X terminal emulator; worked

@@ -18,11 +18,16 @@ std::string read_root() {
     if (env == nullptr || *env == '\0')
         return "";
     struct stat st {};
-    if (env[0] != '/' || stat(env, &st) != 0 || !S_ISDIR(st.st_mode)) {
+    char *real = nullptr;
+    if (env[0] != '/' || stat(env, &st) != 0 || !S_ISDIR(st.st_mode) ||
+        (real = realpath(env, nullptr)) == nullptr) {
         std::fprintf(stderr, "PLATFORM_ROOT must name an existing directory by its absolute path: %s\n", env);
         std::exit(1);
     }
-    std::string root = sys_normalise(env);
+    // Resolved once, so that a prefix test on a real path (host_path_of) and
+    // the paths handed to other programs agree with what the kernel sees.
+    std::string root = sys_normalise(real);
+    std::free(real);
     return root == "/" ? "" : root;
 }
 } // namespace
@@ -57,12 +62,27 @@ const std::string &sys_root() {
     return *g_root;
 }
 
-void sys_root_reset() { g_root.reset(); }
+void sys_root_reset() {
+    g_root.reset();
+}
 
 std::string sys_path(std::string_view host_path) {
+    if (host_path.empty() || host_path[0] != '/')
+        return std::string(host_path);
     std::string norm = sys_normalise(host_path);
     const std::string &root = sys_root();
     if (root.empty())
         return norm;
     return norm == "/" ? root : root + norm;
+}
+
+std::string host_path_of(std::string_view real_path) {
+    const std::string &root = sys_root();
+    if (root.empty() || real_path.substr(0, root.size()) != root)
+        return std::string(real_path);
+    if (real_path.size() == root.size())
+        return "/";
+    if (real_path[root.size()] != '/')
+        return std::string(real_path);
+    return std::string(real_path.substr(root.size()));
 }

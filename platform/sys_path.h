@@ -2,21 +2,26 @@
 //
 // PLATFORM_ROOT names the directory that stands for "/" of the host these
 // programs look after (default "/").  Every absolute path of the host's own
-// data and commands goes through sys_path(), which keeps it inside that root.
+// data goes through sys_path(), which keeps it inside that root.
 #pragma once
 
 #include <string>
 #include <string_view>
 
-// Returns the host path `host_path` under the host root.  The path is
+// Returns the host path `host_path` under the host root.  An absolute path is
 // normalised lexically first: empty and "." components are dropped and ".."
 // never climbs above the host root.  With the root "/" the normalised path is
-// returned as it is.  A relative path is taken from the host root.
+// returned as it is.  A relative path is not a host path (it is taken from the
+// working directory, as a shell would) and comes back unchanged.
 std::string sys_path(std::string_view host_path);
 
+// The host path of a real path under the host root: the root's prefix
+// removed.  A path outside the root comes back unchanged.
+std::string host_path_of(std::string_view real_path);
+
 // The host root in use: "" for "/", else an absolute directory without a
-// trailing slash.  Read from PLATFORM_ROOT on first use; an unusable value
-// ends the program with a message and status 1.
+// trailing slash and without symbolic links.  Read from PLATFORM_ROOT on first
+// use; an unusable value ends the program with a message and status 1.
 const std::string &sys_root();
 
 // Forget the root read so far, so the next call reads PLATFORM_ROOT again.

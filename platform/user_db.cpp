@@ -1,9 +1,6 @@
 // Parsers and readers of the passwd and group files.  A malformed line is
-// skipped and reported with its line number; a look-up by id or name stops at
-// the first entry that matches.
+// reported with its line number.
 #include "platform/user_db.h"
-
-#include "platform/sys_path.h"
 
 #include <charconv>
 #include <fstream>
@@ -41,7 +38,7 @@ std::string strip_eol(std::string line) {
 }
 
 // Calls `take(entry)` for every well-formed entry of the file, in order, and
-// `bad(problem)` for every malformed line, until `take` returns false.
+// `bad(problem)` for every malformed line, until one of them returns false.
 template <typename Entry, typename Parse, typename Take, typename Bad>
 bool scan_db(const std::string &path, Parse parse, Take take, Bad bad) {
     std::ifstream in(path);
@@ -58,39 +55,41 @@ bool scan_db(const std::string &path, Parse parse, Take take, Bad bad) {
             if (!take(std::move(*e)))
                 break;
         } else if (!why.empty()) {
-            bad(db_problem{n, why});
+            if (!bad(db_problem{n, why}))
+                break;
         }
     }
     return true;
 }
 
 template <typename Entry, typename Parse>
-bool read_db(const std::string &path, std::vector<Entry> &out, std::vector<db_problem> *problems, Parse parse) {
+bool read_db(const std::string &path, std::vector<Entry> &out, std::vector<db_problem> *problems,
+             Parse parse) {
     return scan_db<Entry>(
         path, parse,
         [&out](Entry &&e) {
-            out.push_back(std::move(e));
+            if (!e.nis)
+                out.push_back(std::move(e));
             return true;
         },
         [problems](db_problem &&p) {
             if (problems)
                 problems->push_back(std::move(p));
+            return true;
         });
 }
 
-template <typename Entry, typename Parse, typename Match>
-std::optional<Entry> find_db(const std::string &host_path, Parse parse, Match match) {
-    std::optional<Entry> found;
-    scan_db<Entry>(
-        sys_path(host_path), parse,
-        [&](Entry &&e) {
-            if (!match(e))
-                return true;
-            found = std::move(e);
-            return false;
-        },
-        [](db_problem &&) {});
-    return found;
+bool is_nis_line(const std::string &line) {
+    return !line.empty() && (line[0] == '+' || line[0] == '-');
+}
+
+// The fields of an NIS line are optional and its ids may be empty.
+template <typename Entry> Entry nis_entry(const std::string &line, const std::vector<std::string> &f) {
+    Entry e{};
+    e.name = f[0];
+    e.nis = true;
+    e.raw = line;
+    return e;
 }
 } // namespace
 
@@ -99,6 +98,8 @@ std::optional<passwd_entry> pw_parse_line(const std::string &line, std::string &
     if (line.find_first_not_of(" \t") == std::string::npos)
         return std::nullopt;
     auto f = split_colons(line);
+    if (is_nis_line(line))
+        return nis_entry<passwd_entry>(line, f);
     if (f.size() != 7) {
         why = "expected 7 fields separated by colons, found " + std::to_string(f.size());
         return std::nullopt;
@@ -107,7 +108,7 @@ std::optional<passwd_entry> pw_parse_line(const std::string &line, std::string &
         why = "empty login name";
         return std::nullopt;
     }
-    passwd_entry e{f[0], f[1], parse_id<uid_t>(f[2]), parse_id<gid_t>(f[3]), f[4], f[5], f[6], 0};
+    passwd_entry e{f[0], f[1], parse_id<uid_t>(f[2]), parse_id<gid_t>(f[3]), f[4], f[5], f[6], 0, false, {}};
     if (!e.uid.known) {
         why = "user id is not a number: " + f[2];
         return std::nullopt;
@@ -124,6 +125,8 @@ std::optional<group_entry> gr_parse_line(const std::string &line, std::string &w
     if (line.find_first_not_of(" \t") == std::string::npos)
         return std::nullopt;
     auto f = split_colons(line);
+    if (is_nis_line(line))
+        return nis_entry<group_entry>(line, f);
     if (f.size() != 4) {
         why = "expected 4 fields separated by colons, found " + std::to_string(f.size());
         return std::nullopt;
@@ -132,7 +135,7 @@ std::optional<group_entry> gr_parse_line(const std::string &line, std::string &w
         why = "empty group name";
         return std::nullopt;
     }
-    group_entry e{f[0], f[1], parse_id<gid_t>(f[2]), {}, 0};
+    group_entry e{f[0], f[1], parse_id<gid_t>(f[2]), {}, 0, false, {}};
     if (!e.gid.known) {
         why = "group id is not a number: " + f[2];
         return std::nullopt;
@@ -149,7 +152,8 @@ std::optional<group_entry> gr_parse_line(const std::string &line, std::string &w
     return e;
 }
 
-bool pw_read_file(const std::string &path, std::vector<passwd_entry> &out, std::vector<db_problem> *problems) {
+bool pw_read_file(const std::string &path, std::vector<passwd_entry> &out,
+                  std::vector<db_problem> *problems) {
     return read_db(path, out, problems, pw_parse_line);
 }
 
@@ -157,22 +161,28 @@ bool gr_read_file(const std::string &path, std::vector<group_entry> &out, std::v
     return read_db(path, out, problems, gr_parse_line);
 }
 
-std::optional<passwd_entry> pw_by_uid(uid_t uid) {
-    return find_db<passwd_entry>("/etc/passwd", pw_parse_line,
-                                 [uid](const passwd_entry &e) { return e.uid.value == uid; });
+std::string pf_format_pwent(const passwd_entry &e) {
+    if (e.nis)
+        return e.raw;
+    return e.name + ":" + e.password + ":" + std::to_string(e.uid.value) + ":" + std::to_string(e.gid.value) +
+           ":" + e.gecos + ":" + e.home + ":" + e.shell;
 }
 
-std::optional<passwd_entry> pw_by_name(const std::string &name) {
-    return find_db<passwd_entry>("/etc/passwd", pw_parse_line,
-                                 [&name](const passwd_entry &e) { return e.name == name; });
+std::string pf_format_grent(const group_entry &e) {
+    if (e.nis)
+        return e.raw;
+    std::string line = e.name + ":" + e.password + ":" + std::to_string(e.gid.value) + ":";
+    for (size_t i = 0; i < e.members.size(); ++i)
+        line += (i ? "," : "") + e.members[i];
+    return line;
 }
 
-std::optional<group_entry> gr_by_gid(gid_t gid) {
-    return find_db<group_entry>("/etc/group", gr_parse_line,
-                                [gid](const group_entry &e) { return e.gid.value == gid; });
+bool pw_scan_file(const std::string &path, const std::function<bool(passwd_entry &&)> &entry,
+                  const std::function<bool(db_problem &&)> &problem) {
+    return scan_db<passwd_entry>(path, pw_parse_line, entry, problem);
 }
 
-std::optional<group_entry> gr_by_name(const std::string &name) {
-    return find_db<group_entry>("/etc/group", gr_parse_line,
-                                [&name](const group_entry &e) { return e.name == name; });
+bool gr_scan_file(const std::string &path, const std::function<bool(group_entry &&)> &entry,
+                  const std::function<bool(db_problem &&)> &problem) {
+    return scan_db<group_entry>(path, gr_parse_line, entry, problem);
 }

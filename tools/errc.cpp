@@ -5,7 +5,7 @@
 // "#" are skipped.  Every error is refused that the reader could not hand back
 // whole: texts over 79 characters, duplicate numbers, offsets past 16 bits.
 #include "framework/err_format.h"
-#include "tools/output_file.h"
+#include "platform/file_replace.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -115,7 +115,8 @@ int main(int argc, char **argv) {
         out.push_back(0);
     }
 
-    if (!write_output_file(argv[2], std::string(out.begin(), out.end())))
-        fail(argv[2], std::string("cannot write the output: ") + std::strerror(errno));
+    if (int e = replace_file_contents(
+            argv[2], std::string_view(reinterpret_cast<const char *>(out.data()), out.size())))
+        fail(argv[2], std::string("cannot write the output: ") + std::strerror(e));
     return 0;
 }

@@ -34,7 +34,7 @@
 
 
 #include "framework/help_format.h"
-#include "tools/output_file.h"
+#include "platform/file_replace.h"
 
 namespace {
 
@@ -344,8 +344,8 @@ bool compiler::write(const std::string &out) {
     std::string image(reinterpret_cast<const char *>(hdr), sizeof hdr);
     image.append(records.begin(), records.end());
     image += texts;
-    if (!write_output_file(out, image)) {
-        errors.push_back(out + ": " + std::strerror(errno));
+    if (int e = replace_file_contents(out, image)) {
+        errors.push_back(out + ": " + std::strerror(e));
         return false;
     }
     return true;

@@ -45,7 +45,7 @@
 #include <vector>
 
 #include "framework/menu_format.h"
-#include "tools/output_file.h"
+#include "platform/file_replace.h"
 
 namespace {
 
@@ -397,8 +397,8 @@ int main(int argc, char **argv) {
         ::unlink(argv[2]); // never leave a stale file that looks up to date
         return 1;
     }
-    if (!write_output_file(argv[2], c.image())) {
-        std::fprintf(stderr, "menuc: cannot write %s: %s\n", argv[2], std::strerror(errno));
+    if (int e = replace_file_contents(argv[2], c.image())) {
+        std::fprintf(stderr, "menuc: cannot write %s: %s\n", argv[2], std::strerror(e));
         return 1;
     }
     return 0;

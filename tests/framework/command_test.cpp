@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,6 +18,9 @@
 #include <string>
 
 #include "framework/command.h"
+#include "framework/print_pipes.h"
+#include "framework/spelling.h"
+#include "platform/sys_path.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -143,17 +147,24 @@ TEST(RunCmd, ChildKeepsOnlyTheStandardDescriptors) {
     EXPECT_EQ(fds, (std::vector<std::string>{"0", "1", "2", "3"}));
 }
 
-TEST(RunCmd, ChildRunsWithTheRealIds) {
+TEST(RunCmd, ChildRunsWithTheRealIdsAndTheRealUsersGroups) {
     if (geteuid() != 0)
         GTEST_SKIP() << "needs root to give the test a set-id identity";
     TempDir d;
     chmod(d.path().c_str(), 0777);
+    // The host's databases: nobody belongs to group 4242 as well.
+    d.write("root/etc/passwd", "root:x:0:0::/root:/bin/sh\nnobody:x:65534:65534::/:/bin/sh\n");
+    d.write("root/etc/group", "root:x:0:\nstaff:x:42:root\nextra:x:4242:someone,nobody\n");
     pid_t pid = fork();
     if (pid == 0) {
-        // Real ids nobody, effective root: what a set-id program has.
-        if (setresgid(65534, 0, 0) != 0 || setresuid(65534, 0, 0) != 0)
+        setenv("PLATFORM_ROOT", d.file("root").c_str(), 1);
+        sys_root_reset();
+        // Real ids nobody, effective root, and the groups of a privileged
+        // parent: what a set-id program started by root's tools has.
+        const gid_t privileged[] = {0, 42};
+        if (setgroups(2, privileged) != 0 || setresgid(65534, 0, 0) != 0 || setresuid(65534, 0, 0) != 0)
             _exit(2);
-        std::string cmd = "echo $(id -u) $(id -g) > " + d.path() + "/ids";
+        std::string cmd = "echo $(id -u) $(id -g) / $(id -G) > " + d.path() + "/ids";
         int st = run_cmd(cmd.c_str(), 1, 0);
         _exit(WIFEXITED(st) ? WEXITSTATUS(st) : 3);
     }
@@ -161,7 +172,50 @@ TEST(RunCmd, ChildRunsWithTheRealIds) {
     waitpid(pid, &st, 0);
     ASSERT_TRUE(WIFEXITED(st));
     ASSERT_EQ(WEXITSTATUS(st), 0);
-    EXPECT_EQ(d.read("ids"), "65534 65534\n");
+    EXPECT_EQ(d.read("ids"), "65534 65534 / 65534 4242\n");
+}
+
+TEST(ChildSetup, EveryChildStartsWithDefaultSignalsAndNoneBlocked) {
+    // Each way the framework starts a program, from a parent that ignores and
+    // blocks signals (as a waiting program does); the child records its own
+    // ignored and blocked sets.
+    struct start_case {
+        const char *what;
+        void (*start)();
+    } cases[] = {
+        {"command", [] { run_cmd("exec grep -E '^Sig(Ign|Blk)' /proc/self/status > \"$OUT\"", 1, 0); }},
+        {"spelling program", [] { spell_start(); }},
+        {"print pipe", [] { prt_close_pipe(prt_open_pipe("lp0", 0)); }},
+    };
+    for (const start_case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir d;
+        const char *script = "#!/bin/sh\nexec grep -E '^Sig(Ign|Blk)' /proc/self/status > \"$OUT\"\n";
+        d.write("ruvidar", script, 0755);
+        d.write("qvprint", script, 0755);
+        pid_t pid = fork();
+        if (pid == 0) {
+            setenv("OUT", d.file("sigs").c_str(), 1);
+            setenv("QVLIB", d.path().c_str(), 1);
+            setenv("QVPATH", d.path().c_str(), 1);
+            for (int sig : {SIGINT, SIGQUIT, SIGPIPE, SIGUSR1, SIGWINCH, SIGHUP})
+                signal(sig, SIG_IGN);
+            sigset_t blocked;
+            sigemptyset(&blocked);
+            sigaddset(&blocked, SIGTERM);
+            sigaddset(&blocked, SIGUSR2);
+            sigprocmask(SIG_BLOCK, &blocked, nullptr);
+            c.start();
+            _exit(0);
+        }
+        int st = 0;
+        waitpid(pid, &st, 0);
+        ASSERT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0);
+        // The spelling program is not waited for: it ends by itself.
+        for (int i = 0; i < 500 && d.read("sigs").find("SigIgn") == std::string::npos; ++i)
+            usleep(10000);
+        EXPECT_EQ(d.read("sigs"), "SigBlk:\t0000000000000000\nSigIgn:\t0000000000000000\n");
+    }
 }
 
 int seen_signal = 0;

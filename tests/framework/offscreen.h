@@ -1,8 +1,10 @@
-// A curses screen that draws into /dev/null, for tests that only read back
-// what windows hold (cells, attributes), not what reaches a terminal.
+// A curses screen that draws into a temporary file, for tests that read back
+// what windows hold (cells, attributes) or count what would reach the
+// terminal.
 #pragma once
 
 #include <curses.h>
+#include <sys/stat.h>
 
 #include <clocale>
 #include <cstdio>
@@ -12,13 +14,13 @@
 struct offscreen {
     FILE *out = nullptr, *in = nullptr;
     SCREEN *sp = nullptr;
-    explicit offscreen(int rows = 25, int cols = 80) {
-        std::setlocale(LC_ALL, "C");
+    explicit offscreen(int rows = 25, int cols = 80, const char *locale = "C", const char *term = "xterm") {
+        std::setlocale(LC_ALL, locale);
         setenv("LINES", std::to_string(rows).c_str(), 1);
         setenv("COLUMNS", std::to_string(cols).c_str(), 1);
-        out = std::fopen("/dev/null", "w");
+        out = std::tmpfile();
         in = std::fopen("/dev/null", "r");
-        sp = newterm("xterm", out, in);
+        sp = newterm(term, out, in);
         if (sp)
             set_term(sp);
     }
@@ -31,6 +33,13 @@ struct offscreen {
         std::fclose(in);
         unsetenv("LINES");
         unsetenv("COLUMNS");
+        std::setlocale(LC_ALL, "C");
+    }
+    // Bytes sent to the terminal so far.
+    long written() {
+        std::fflush(out);
+        struct stat st {};
+        return fstat(fileno(out), &st) == 0 ? static_cast<long>(st.st_size) : -1;
     }
 };
 

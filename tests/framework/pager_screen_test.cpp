@@ -2,9 +2,13 @@
 // search pop-up placing the hit three lines from the top, stop-at-end, and a
 // file that is not regular.
 #include "tests/support/sandbox.h"
+#include "tests/support/slurp.h"
 #include "tests/support/terminal.h"
 
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
 
 using namespace testsupport;
 
@@ -95,4 +99,91 @@ TEST(PagerScreen, RefusesWhatIsNotARegularFile) {
     ASSERT_TRUE(t->wait_for_row(0, "cannot open"));
     t->send("q");
     EXPECT_EQ(t->wait_exit_code(), 1);
+}
+
+TEST(PagerScreen, APatternAnchoredAtTheStartMatchesOnlyWhereLinesStart) {
+    Sandbox sb;
+    std::string file = sb.write_file("anchored.txt", "ab ab ab\nzz\nab\n");
+    auto t = run_pager(sb, file);
+    ASSERT_TRUE(t->wait_for_row(3, "ab ab ab"));
+    t->send_key("F5");
+    ASSERT_TRUE(t->wait_for_text(" ? "));
+    t->send("^ab\r");
+    ASSERT_TRUE(t->wait_for_gone(" ? "));
+    t->send(";x");
+    ASSERT_TRUE(t->wait_for_row(0, "ended key 120 first 1 hit 3"))
+        << "the later \"ab\" of line 1 are no line starts";
+}
+
+namespace {
+
+// A file large enough that reading it through takes a while: one short line
+// a row, a marked line near the top and a last line that says so.
+std::string large_file(Sandbox &sb) {
+    std::string text;
+    text.reserve(6'000'100);
+    text += "first\nsecond\nneedle\n";
+    for (int i = 0; i < 3'000'000; ++i)
+        text += "x\n";
+    text += "THE END\n";
+    return sb.write_file("large.txt", text);
+}
+
+// Bytes the program has read so far (from /proc).
+long bytes_read(pid_t pid) {
+    std::string io = testsupport::slurp("/proc/" + std::to_string(pid) + "/io");
+    size_t at = io.find("rchar: ");
+    return at == std::string::npos ? -1 : std::atol(io.c_str() + at + 7);
+}
+
+} // namespace
+
+TEST(PagerScreen, ReadingALargeFileShowsABusySignAndGivesWay) {
+    Sandbox sb;
+    std::string file = large_file(sb);
+    auto t = run_pager(sb, file);
+    ASSERT_TRUE(t->wait_for_row(3, "first"));
+
+    // Escape while the end is looked for: the pager ends, the view unmoved.
+    t->send_key("End");
+    ASSERT_TRUE(t->wait_for_text("Working..."));
+    t->send_key("Escape");
+    ASSERT_TRUE(t->wait_for_row(0, "ended key 354 first 1"));
+    EXPECT_TRUE(t->wait_for_gone("Working...")) << "the sign goes with the work";
+
+    // The stop key suspends the program in the middle; continued, it goes on
+    // to the end.
+    t->send("r");
+    t->send_key("End");
+    ASSERT_TRUE(t->wait_for_text("Working..."));
+    t->send("\x1a");
+    ASSERT_TRUE(t->wait_until([&] { return t->stopped(); }, "the program to stop"));
+    t->send_signal(SIGCONT);
+    ASSERT_TRUE(t->wait_for_row(12, "THE END"));
+    EXPECT_TRUE(t->wait_for_gone("Working..."));
+    t->send("x");
+    ASSERT_TRUE(t->wait_for_row(0, "ended key 120 first 2999995"));
+
+    // The interrupt key gives way as Escape does (in a run of its own: what
+    // the key reader does after an interrupt is not the pager's business).
+    t = run_pager(sb, file);
+    ASSERT_TRUE(t->wait_for_row(3, "first"));
+    t->send_key("End");
+    ASSERT_TRUE(t->wait_for_text("Working..."));
+    t->send("\x03");
+    ASSERT_TRUE(t->wait_for_row(0, "ended key 354 first 1"));
+}
+
+TEST(PagerScreen, ASearchStartsAtOnceWithoutReadingTheWholeFile) {
+    Sandbox sb;
+    std::string file = large_file(sb);
+    auto t = run_pager(sb, file);
+    ASSERT_TRUE(t->wait_for_row(3, "first"));
+    t->send_key("F5");
+    ASSERT_TRUE(t->wait_for_text(" ? "));
+    t->send("needle\r");
+    ASSERT_TRUE(t->wait_for_gone(" ? "));
+    t->send("x");
+    ASSERT_TRUE(t->wait_for_row(0, "ended key 120 first 1 hit 3"));
+    EXPECT_LT(bytes_read(t->pid()), 1'000'000) << "the file holds 6 MB; the hit is on line 3";
 }

@@ -76,7 +76,7 @@ TEST(KeySequences, RawListHoldsFortyCodesOnceEach) {
         ASSERT_EQ(key_raw_remove(600 + i), 1) << i;
 }
 
-TEST(EscapeDelay, FromMsecdelayDefaultAndNotANumber) {
+TEST(EscapeDelay, FromMsecdelayDefaultNotANumberAndTheCap) {
     struct c {
         const char *value;
         int ms;
@@ -88,7 +88,9 @@ TEST(EscapeDelay, FromMsecdelayDefaultAndNotANumber) {
                        {"abc", 0},
                        {"", 0},
                        {"-5", 0},
-                       {"99999999999999999999", 0}})
+                       {"-99999999999999999999", 0},
+                       {"60001", 60000},
+                       {"99999999999999999999", 60000}})
         EXPECT_EQ(tgetch_env_delay(k.value), k.ms) << (k.value ? k.value : "(unset)");
     tgetch_esc_delay(-3);
     EXPECT_EQ(tgetch_get_esc_delay(), 0);

@@ -1,100 +1,119 @@
-// The host root keeps every host path inside it, and the account databases
-// are read from the host root with line numbers and problems kept.
+// The host root keeps every host path inside it; commands and tool arguments
+// are re-rooted unless they are this machine's own; children get a clean
+// environment that still sees the same host.
+#include "platform/clean_env.h"
+#include "platform/exec_path.h"
 #include "platform/sys_path.h"
-#include "platform/user_db.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 
-#include <stdlib.h>
-
-#include "tests/support/temp_dir.h"
+#include "tests/platform/host_root.h"
 
 namespace {
-
-struct root_guard {
-    explicit root_guard(const std::string &root) {
-        setenv("PLATFORM_ROOT", root.c_str(), 1);
-        sys_root_reset();
-    }
-    ~root_guard() {
-        unsetenv("PLATFORM_ROOT");
-        sys_root_reset();
-    }
-};
 
 TEST(SysPath, NormalisesLexically) {
     struct {
         const char *in, *out;
     } cases[] = {
-        {"/etc/passwd", "/etc/passwd"}, {"//etc//./passwd", "/etc/passwd"}, {"/../../etc", "/etc"},
-        {"/a/b/../../..", "/"},         {"etc/group", "/etc/group"},        {"", "/"},
+        {"/etc/passwd", "/etc/passwd"},
+        {"//etc//./passwd", "/etc/passwd"},
+        {"/../../etc", "/etc"},
+        {"/a/b/../../..", "/"},
+        {"etc/group", "/etc/group"},
+        {"", "/"},
         {"/tcb/files/auth/r/root/", "/tcb/files/auth/r/root"},
     };
     for (auto &c : cases)
         EXPECT_EQ(sys_normalise(c.in), c.out) << c.in;
 }
 
-TEST(SysPath, PrefixesTheHostRootAndNeverLeavesIt) {
-    testsupport::TempDir tmp("host_paths_test");
-    const std::filesystem::path dir = tmp.path();
-    root_guard g(dir.string() + "/./");
-    EXPECT_EQ(sys_path("/etc/passwd"), dir.string() + "/etc/passwd");
-    EXPECT_EQ(sys_path("/../../etc/shadow"), dir.string() + "/etc/shadow");
-    EXPECT_EQ(sys_path("/"), dir.string());
+TEST(SysPath, UnderARootEveryHostPathStaysInside) {
+    HostRoot root;
+    const std::string r = root.path();
+    struct {
+        const char *host;
+        std::string real;
+    } cases[] = {
+        {"/etc/passwd", r + "/etc/passwd"},
+        {"/../etc/passwd", r + "/etc/passwd"},
+        {"//a/./b", r + "/a/b"},
+        {"/", r},
+        {"relative/file", "relative/file"}, // a path typed by a person: the working directory's
+    };
+    for (auto &c : cases)
+        EXPECT_EQ(sys_path(c.host), c.real) << c.host;
+    EXPECT_EQ(host_path_of(r + "/etc/group"), "/etc/group");
+    EXPECT_EQ(host_path_of(r), "/");
+    EXPECT_EQ(host_path_of(r + "x/etc"), r + "x/etc") << "a sibling of the root is not inside it";
+}
+
+TEST(SysPath, RootIsResolvedThroughLinks) {
+    HostRoot real;
+    testsupport::TempDir links("platform-test");
+    std::string link = links.file("root");
+    ASSERT_EQ(symlink(real.path().c_str(), link.c_str()), 0);
+    setenv("PLATFORM_ROOT", (link + "/./").c_str(), 1);
+    sys_root_reset();
+    EXPECT_EQ(sys_root(), real.path());
+    EXPECT_EQ(sys_path("/etc"), real.path() + "/etc");
 }
 
 TEST(SysPath, UnsetRootTouchesThePathsAsNamed) {
     unsetenv("PLATFORM_ROOT");
     sys_root_reset();
-    EXPECT_EQ(sys_path("/etc/passwd"), "/etc/passwd");
+    EXPECT_EQ(sys_path("/etc/../etc/passwd"), "/etc/passwd");
+    EXPECT_EQ(exec_path("/tcb/bin/auditcmd"), "/tcb/bin/auditcmd");
 }
 
-TEST(SysPathDeathTest, RelativeRootIsRefused) {
-    EXPECT_EXIT(
-        {
-            setenv("PLATFORM_ROOT", "relative/dir", 1);
-            sys_root_reset();
-            sys_path("/etc");
-        },
-        testing::ExitedWithCode(1), "PLATFORM_ROOT");
+TEST(SysPathDeathTest, UnusableRootIsRefused) {
+    for (const char *bad : {"relative/dir", "/no/such/directory/here"})
+        EXPECT_EXIT(
+            {
+                setenv("PLATFORM_ROOT", bad, 1);
+                sys_root_reset();
+                sys_path("/etc");
+            },
+            testing::ExitedWithCode(1), "PLATFORM_ROOT")
+            << bad;
 }
 
-TEST(UserDb, ParsesEntriesAndReportsMalformedLines) {
-    testsupport::TempDir tmp("host_paths_test");
-    const std::filesystem::path dir = tmp.path();
-    std::filesystem::create_directories(dir / "etc");
-    std::ofstream(dir / "etc/passwd") << "root:x:0:0:Super User:/:/bin/sh\n"
-                                         "\n"
-                                         "broken:x:12\n"
-                                         "big:x:4000000000:100:Big Id:/home/big:/bin/ksh\r\n"
-                                         "bad:x:abc:1::/:/bin/sh\n";
-    std::ofstream(dir / "etc/group") << "sys:x:3:root,bin,,adm\nodd:x:\n";
-    root_guard g(dir.string());
+TEST(ExecPath, MachinePathsStayAndHostCommandsAreReRooted) {
+    HostRoot root;
+    const std::string r = root.path();
+    struct {
+        const char *path;
+        std::string want;
+    } cases[] = {
+        {"/bin/sh", "/bin/sh"},
+        {"/usr/bin/more", "/usr/bin/more"},
+        {"/bin/cat", "/bin/cat"},
+        {"/dev/null", "/dev/null"},
+        {"/tmp/tesvan123456", "/tmp/tesvan123456"},
+        {"/tcb/bin/auditcmd", r + "/tcb/bin/auditcmd"},
+        {"/bin/cpio", r + "/bin/cpio"},
+        {"/etc/mount", r + "/etc/mount"},
+        {"/tmpfoo", r + "/tmpfoo"},
+        {"lpstat", "lpstat"},
+    };
+    for (auto &c : cases)
+        EXPECT_EQ(exec_path(c.path), c.want) << c.path;
+    EXPECT_EQ(tool_arg("/usr/adm/messages"), r + "/usr/adm/messages");
+    EXPECT_EQ(tool_arg("/tmp/list"), "/tmp/list");
+}
 
-    std::vector<passwd_entry> users;
-    std::vector<db_problem> problems;
-    ASSERT_TRUE(pw_read_file(sys_path("/etc/passwd"), users, &problems));
-    ASSERT_EQ(users.size(), 2u);
-    EXPECT_EQ(users[1].uid.value, 4000000000u) << "ids are full width";
-    EXPECT_EQ(users[1].shell, "/bin/ksh");
-    EXPECT_EQ(users[1].line, 4);
-    ASSERT_EQ(problems.size(), 2u);
-    EXPECT_EQ(problems[0].line, 3);
-    EXPECT_EQ(problems[1].line, 5);
-
-    auto root = pw_by_uid(0);
-    ASSERT_TRUE(root);
-    EXPECT_EQ(root->home, "/");
-    EXPECT_FALSE(pw_by_name("nobody-here"));
-
-    auto sys = gr_by_name("sys");
-    ASSERT_TRUE(sys);
-    EXPECT_EQ(sys->members, (std::vector<std::string>{"root", "bin", "adm"}));
-    EXPECT_FALSE(gr_by_gid(99));
+TEST(CleanEnvironment, HostPathAndOnlyTheNamedVariables) {
+    HostRoot root;
+    setenv("TZ", "UTC", 1);
+    unsetenv("HZ");
+    setenv("LANG", "C", 1);
+    setenv("SECRET", "x", 1);
+    auto env = clean_environment();
+    unsetenv("SECRET");
+    std::vector<std::string> want = {"IFS= \t\n", "PATH=" + root.path() + "/bin:" + root.path() + "/usr/bin",
+                                     "TZ=UTC", "LANG=C", "PLATFORM_ROOT=" + root.path()};
+    EXPECT_EQ(env, want);
 }
 
 } // namespace

@@ -6,9 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include <grp.h>
-#include <pwd.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -54,29 +54,37 @@ Sandbox::Sandbox() : dir_("tesvan-test") {
     bin_ = base_ + "/bin";
     log_ = base_ + "/log";
     std::error_code ec;
-    for (const auto &d : {root_ + "/etc", home_, bin_, log_})
+    for (const auto &d : {root_, home_, bin_, log_})
         if (!fs::create_directories(d, ec) && ec)
             ADD_FAILURE() << "Sandbox: cannot make " << d << ": " << ec.message();
 
-    uid_t uid = getuid();
-    gid_t gid = getgid();
-    const passwd *pw = getpwuid(uid);
-    const group *gr = getgrgid(gid);
-    std::string user = pw && pw->pw_name && *pw->pw_name ? pw->pw_name : "tester";
-    std::string group_name = gr && gr->gr_name && *gr->gr_name ? gr->gr_name : "testers";
-    std::string passwd_text, group_text;
-    if (uid == 0) {
-        passwd_text = "root:x:0:0:root:" + home_ + ":/bin/sh\n";
-    } else {
-        passwd_text = "root:x:0:0:root:/root:/bin/sh\n" + user + ":x:" + std::to_string(uid) + ":" +
-                      std::to_string(gid) + ":" + user + ":" + home_ + ":/bin/sh\n";
+    build_host();
+}
+
+// The host is the sample host that tools/mkhost builds, with the invoker's
+// home at home(), so that tests see the same accounts, files and stand-in
+// commands as the demo.
+void Sandbox::build_host() {
+    std::string out = log_ + "/mkhost.out";
+    std::vector<std::string> args = {"/bin/sh", TESVAN_MKHOST, "--root", root_,
+                                     "--pfcmd", TESVAN_PFCMD,  "--home", home_};
+    std::vector<char *> argv;
+    for (auto &a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = fork();
+    if (pid == 0) {
+        int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (fd >= 0) {
+            dup2(fd, 1);
+            dup2(fd, 2);
+        }
+        execv(argv[0], argv.data());
+        _exit(127);
     }
-    if (gid == 0)
-        group_text = "root:x:0:" + (uid == 0 ? std::string() : user) + "\n";
-    else
-        group_text = "root:x:0:\n" + group_name + ":x:" + std::to_string(gid) + ":" + user + "\n";
-    write_whole(root_ + "/etc/passwd", passwd_text, false);
-    write_whole(root_ + "/etc/group", group_text, false);
+    int status = 0;
+    if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        ADD_FAILURE() << "Sandbox: mkhost failed (status " << status << "):\n" << read_file(out);
 }
 
 // The tree goes with dir_.
@@ -186,7 +194,11 @@ void Sandbox::add_group_line(const std::string &line) {
 
 std::map<std::string, std::string> Sandbox::env(const std::map<std::string, std::string> &extra) const {
     std::map<std::string, std::string> e;
-    e["PATH"] = bin_ + ":/usr/local/bin:/usr/bin:/bin:/usr/local/sbin:/usr/sbin:/sbin";
+    // The host's own directories come right after the recording commands, so
+    // a command the sample host shadows (shutdown, mount, tar …) never
+    // reaches the machine's.
+    e["PATH"] = bin_ + ":" + root_ + "/usr/bin:" + root_ +
+                "/bin:/usr/local/bin:/usr/bin:/bin:/usr/local/sbin:/usr/sbin:/sbin";
     e["HOME"] = home_;
     e["PLATFORM_ROOT"] = root_;
     e["LANG"] = "C";

@@ -15,16 +15,16 @@
 namespace testsupport {
 
 class Sandbox {
-public:
-    Sandbox();  // makes the directories and writes etc/passwd and etc/group
+  public:
+    Sandbox();  // makes the directories and builds the sample host in root()
     ~Sandbox(); // removes everything (set KEEP_SANDBOX=1 to keep it)
     Sandbox(const Sandbox &) = delete;
     Sandbox &operator=(const Sandbox &) = delete;
 
-    const std::string &base() const;  // the temporary directory holding all below
-    const std::string &root() const;  // host root: PLATFORM_ROOT
-    const std::string &home() const;  // HOME
-    const std::string &bin() const;   // first PATH entry, recording commands
+    const std::string &base() const;                      // the temporary directory holding all below
+    const std::string &root() const;                      // host root: PLATFORM_ROOT
+    const std::string &home() const;                      // HOME
+    const std::string &bin() const;                       // first PATH entry, recording commands
     std::string host(const std::string &host_path) const; // root() + host_path
 
     // Writes a file (relative paths are taken from base(); parent
@@ -45,13 +45,14 @@ public:
     void add_group_line(const std::string &line);
 
     // The environment for a program run in this sandbox: PATH (bin() first,
-    // then the system's), HOME, PLATFORM_ROOT, LANG=C, TERM, the sanitizer
+    // then the host's /usr/bin and /bin, then the system's), HOME, PLATFORM_ROOT, LANG=C, TERM, the sanitizer
     // options of the test's own environment, QVLIB pointing at the staged
     // framework directory and TESVAN at the staged definition directory, plus
     // `extra` (an empty value removes a variable).
     std::map<std::string, std::string> env(const std::map<std::string, std::string> &extra = {}) const;
 
-private:
+  private:
+    void build_host();
     TempDir dir_; // base(): made and removed by it
     std::string base_, root_, home_, bin_, log_;
 };

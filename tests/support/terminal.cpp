@@ -844,6 +844,25 @@ void Terminal::send_signal(int sig) {
         kill(p.pid, sig);
 }
 
+void Terminal::resize(int rows, int cols) {
+    impl &p = *p_;
+    if (rows <= 0 || cols <= 0 || p.master < 0) {
+        ADD_FAILURE() << "Terminal::resize: bad size " << rows << "x" << cols;
+        return;
+    }
+    // What the program wrote before the change lands on the old screen.
+    p.drain();
+    p.rows = rows;
+    p.cols = cols;
+    vterm_set_size(p.vt, rows, cols);
+    winsize ws{};
+    ws.ws_row = (unsigned short)rows;
+    ws.ws_col = (unsigned short)cols;
+    // The kernel tells the terminal's foreground job with SIGWINCH.
+    if (ioctl(p.master, TIOCSWINSZ, &ws) < 0)
+        ADD_FAILURE() << "Terminal::resize: TIOCSWINSZ: " << strerror(errno);
+}
+
 void Terminal::pump() {
     p_->drain();
 }

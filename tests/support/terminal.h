@@ -77,6 +77,9 @@ public:
     // The bytes a named key sends under this terminal's TERM.
     std::string key_bytes(const std::string &name) const;
     void send_signal(int sig);
+    // Changes the terminal's size as a window manager would: the screen
+    // keeps what fits, and the program's job gets SIGWINCH.
+    void resize(int rows, int cols);
 
     // ---- screen ----
     // Feeds whatever output is waiting (without blocking) into the screen.
