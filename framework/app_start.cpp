@@ -105,6 +105,19 @@ void put_string_cap(const char *name) {
     }
 }
 
+// A terminal that cannot move its cursor (TERM=dumb) cannot show a screen:
+// refused before anything is drawn on it.
+void refuse_unaddressable_terminal() {
+    if (term_string("cup"))
+        return;
+    endwin();
+    curses_up = false;
+    std::string text = "the terminal type \"" + env_or("TERM", "") +
+                       "\" cannot address the cursor: a full-screen terminal is needed";
+    errno = 0;
+    fw_fatal(text.c_str());
+}
+
 } // namespace
 
 bool ap_curses_started() {
@@ -181,11 +194,14 @@ int ap_start() {
         fw_fatal("could not open /etc/passwd");
     msg_lib_open();
 
-    // 7: curses.  The labels are decided before the screen exists.
+    // 7: curses.  The terminal's description is read once, by curses; the
+    // labels are decided from it before anything is drawn.
     fkey_init();
     initscr();
     ignore_resizes();
     curses_up = true;
+    refuse_unaddressable_terminal();
+    fkey_terminal_setup();
     untouchwin(stdscr);
     cbreak();
     noecho();

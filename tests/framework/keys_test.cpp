@@ -245,6 +245,26 @@ TEST(KeyReader, InterruptUnwindsNestedScreensToTheTop) {
     EXPECT_EQ(t.wait_exit_code(), 0);
 }
 
+TEST(KeyReader, InterruptWithNoMenuRunningCancelsOnceThenReadsAgain) {
+    // No menu engine to unwind to: the interrupt is one cancel for the screen
+    // that reads, and the next read waits for a key instead of cancelling on.
+    Sandbox sb;
+    Terminal t(demo_opts(sb, {"--no-menu-run"}));
+    ASSERT_TRUE(t.wait_for_row(0, "keys demo ready"));
+    reader r{t};
+    t.send("n");
+    ASSERT_TRUE(r.expect('n', "n"));
+    r.level = 2;
+    t.send("\003");
+    ASSERT_TRUE(r.expect(354, "interrupt at level 2"));
+    ASSERT_TRUE(t.wait_for_row(4, "back at L1"));
+    r.level = 1;
+    t.send("a");
+    ASSERT_TRUE(r.expect('a', "a after the one cancel"));
+    t.send("q");
+    EXPECT_EQ(t.wait_exit_code(), 0);
+}
+
 TEST(KeyReader, InterruptBetweenTwoReadsIsNotLost) {
     // The interrupt key pressed while the program works between reads: the
     // next read gives cancel at once, without waiting for another key.
@@ -365,6 +385,8 @@ TEST(KeyReader, HelpKeyShowsHelpAndSlotsRunInPlaceOfTheirKeys) {
 
 TEST(KeyReader, ControlFShowsTheLabelMenuAndADigitBecomesItsFunctionKey) {
     Sandbox sb;
+    sb.write_file(sb.home() + "/.tesvancolor",
+                  "Quendrix.menu_window: 3 4\nQuendrix.desc_window: 2 0\nQuendrix.prompt_window: 1 7\n");
     Terminal t(demo_opts(sb, {"--raw", "--menu"}));
     ASSERT_TRUE(t.wait_for_row(1, "Menu line"));
     reader r{t};
@@ -394,7 +416,23 @@ TEST(KeyReader, ControlFShowsTheLabelMenuAndADigitBecomesItsFunctionKey) {
         ASSERT_TRUE(r.expect('m', "redraw of the menu windows"));
         EXPECT_EQ(t.row_text(1), "Menu line");
         EXPECT_EQ(t.row_text(2), "Description line");
+        // What they draw next has their own colours again, not the labels'.
+        t.send("d");
+        ASSERT_TRUE(r.expect('d', "fresh texts in the menu windows"));
+        EXPECT_EQ(t.attrs_at(1, 0).fg, 3);
+        EXPECT_EQ(t.attrs_at(2, 0).fg, 2);
     }
+}
+
+TEST(KeyReader, ControlFHangsUpWhenInputEnds) {
+    // The label menu reads on after control-F; input that has ended must not
+    // keep it spinning.
+    Sandbox sb;
+    std::string keys = sb.write_file("keys", "\006");
+    launch_options o = demo_opts(sb, {});
+    o.argv = {"/bin/sh", "-c", "exec \"$0\" --menu < \"$1\"", demo, keys};
+    Terminal t(o);
+    EXPECT_EQ(t.wait_exit_code(), 128 + SIGHUP) << t.stderr_text();
 }
 
 TEST(KeyReader, ControlFWithoutMenuWindowsStaysItself) {
