@@ -55,6 +55,44 @@ TEST(CommandScreen, OutputAppearsInShellModeAndTheScreenComesBack) {
     expect_no_sanitizer_report(t.stderr_text());
 }
 
+TEST(CommandScreen, CommandStoppedAndContinuedKeepsTheTerminalUntilItEnds) {
+    // A job-control shell runs the demo, as a login shell does; ^Z stops the
+    // handed-over command and the program with it, fg continues both.  The
+    // command keeps the plain terminal: its input echoes, ^D ends it, and
+    // only then does the program take the screen back.
+    Sandbox sb;
+    std::string trace = sb.base() + "/trace";
+    launch_options o =
+        opts(sb, {{"DEMO_CMD", "echo COMMAND READY; cat"}, {"SHELL", "/bin/sh"}, {"TRACE", trace}});
+    o.argv = {"/bin/bash", "-c", "exec 3>&2 2>&1; set -m; \"$0\" 2>&3; echo stopped >> \"$TRACE\"; fg", demo};
+    Terminal t(o);
+    ASSERT_TRUE(t.wait_for_text("COMMAND DEMO"));
+    t.send("c");
+    ASSERT_TRUE(t.wait_for_text("COMMAND READY"));
+    t.send("\x1a");
+    ASSERT_TRUE(t.wait_until([&] { return slurp(trace) == "stopped\n"; }, "the shell saw the stop"));
+    t.send("typed line\n");
+    // Echoed by the terminal, then written back by the command.
+    ASSERT_TRUE(t.wait_until(
+        [&] {
+            int rows = 0;
+            for (int r = 0; r < 25; ++r)
+                rows += t.row_text(r) == "typed line";
+            return rows == 2;
+        },
+        "the line echoed and copied"));
+    EXPECT_EQ(t.screen_text().find("COMMAND DEMO"), std::string::npos) << "the screen came back too early";
+    t.send("\004");
+    ASSERT_TRUE(t.wait_for_text("Press any key to return"));
+    t.send("x");
+    ASSERT_TRUE(t.wait_for_text("COMMAND DEMO"));
+    ASSERT_TRUE(t.wait_for_gone("typed line"));
+    t.send("q");
+    EXPECT_EQ(t.wait_exit_code(), 0);
+    EXPECT_TRUE(same_tty_modes(t.tty_modes(), t.initial_tty_modes()));
+    expect_no_sanitizer_report(t.stderr_text());
+}
+
 TEST(CommandScreen, ShellEscapeRunsTheUsersShellOnlyWhenAllowed) {
     struct row {
         const char *what;

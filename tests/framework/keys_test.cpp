@@ -600,6 +600,31 @@ TEST(KeyReader, OnlyTheMinuteAlarmCountsAsAnIdleMinute) {
     EXPECT_EQ(t.screen_text().find("idle after"), std::string::npos) << t.dump();
 }
 
+TEST(KeyReader, ClockGoesOnAfterASuspension) {
+    // The user stays away longer than the alarm's interval: the tick that
+    // falls due while the program is stopped is lost, and continuing must
+    // re-arm the alarm.
+    Sandbox sb;
+    std::string trace = sb.base() + "/trace";
+    launch_options o = demo_opts(sb, {}, {{"KEYS_TRACE", trace}});
+    o.argv = {"/bin/bash",
+              "-c",
+              "exec 3>&2 2>&1; set -m; \"$0\" \"$@\" 2>&3; echo stopped >> \"$KEYS_TRACE\"; sleep 2; fg",
+              demo,
+              "--tick",
+              "1"};
+    Terminal t(o);
+    ASSERT_TRUE(t.wait_for_row(5, "ticks 1"));
+    t.send("\x1a");
+    ASSERT_TRUE(t.wait_until([&] { return slurp(trace) == "stopped\n"; }, "the shell saw the stop"));
+    ASSERT_TRUE(t.wait_for_row(0, "keys demo ready"));
+    ASSERT_TRUE(t.wait_for_row(5, "ticks"));
+    std::string at_resume = t.row_text(5);
+    EXPECT_TRUE(t.wait_until([&] { return t.row_text(5) != at_resume; }, "a tick after the resume"));
+    t.send("q");
+    EXPECT_EQ(t.wait_exit_code(), 0);
+}
+
 TEST(KeyReader, OtherXterminalEmulatorAndNoselectStillReadKeys) {
     // WINDOWID with a TERM that is not xterm wants the mouse, which cannot
     // start here; NOSELECT reads through the pending-input count and naps.
