@@ -35,6 +35,20 @@ launch_options demo_opts(const Sandbox &sb, std::vector<std::string> args,
     return o;
 }
 
+// The demo under a job-control shell, as a login shell runs it: the stop key
+// stops it, the shell writes "stopped" into `trace`, runs `before_fg` and
+// continues it with fg.
+launch_options job_control_opts(const Sandbox &sb, const std::string &trace, std::vector<std::string> args,
+                                const std::string &before_fg = ":") {
+    launch_options o = demo_opts(sb, {}, {{"KEYS_TRACE", trace}});
+    o.argv = {"/bin/bash", "-c",
+              "exec 3>&2 2>&1; set -m; \"$0\" \"$@\" 2>&3; echo stopped >> \"$KEYS_TRACE\"; " + before_fg +
+                  "; fg",
+              demo};
+    o.argv.insert(o.argv.end(), args.begin(), args.end());
+    return o;
+}
+
 // Reads the next key: it is the n-th the program reports, and shows `code`.
 struct reader {
     Terminal &t;
@@ -580,16 +594,7 @@ TEST(KeyReader, OnlyTheMinuteAlarmCountsAsAnIdleMinute) {
     // idle limit (here one tick, with ticks a long way apart).
     Sandbox sb;
     std::string trace = sb.base() + "/trace";
-    launch_options o = demo_opts(sb, {"--tick", "600", "--idle", "1"}, {{"KEYS_TRACE", trace}});
-    o.argv = {"/bin/bash",
-              "-c",
-              "exec 3>&2 2>&1; set -m; \"$0\" \"$@\" 2>&3; echo stopped >> \"$KEYS_TRACE\"; fg",
-              demo,
-              "--tick",
-              "600",
-              "--idle",
-              "1"};
-    Terminal t(o);
+    Terminal t(job_control_opts(sb, trace, {"--tick", "600", "--idle", "1"}));
     ASSERT_TRUE(t.wait_for_row(0, "keys demo ready"));
     t.send("\x1a");
     ASSERT_TRUE(t.wait_until([&] { return slurp(trace) == "stopped\n"; }, "the shell saw the stop"));
@@ -606,14 +611,7 @@ TEST(KeyReader, ClockGoesOnAfterASuspension) {
     // re-arm the alarm.
     Sandbox sb;
     std::string trace = sb.base() + "/trace";
-    launch_options o = demo_opts(sb, {}, {{"KEYS_TRACE", trace}});
-    o.argv = {"/bin/bash",
-              "-c",
-              "exec 3>&2 2>&1; set -m; \"$0\" \"$@\" 2>&3; echo stopped >> \"$KEYS_TRACE\"; sleep 2; fg",
-              demo,
-              "--tick",
-              "1"};
-    Terminal t(o);
+    Terminal t(job_control_opts(sb, trace, {"--tick", "1"}, "sleep 2"));
     ASSERT_TRUE(t.wait_for_row(5, "ticks 1"));
     t.send("\x1a");
     ASSERT_TRUE(t.wait_until([&] { return slurp(trace) == "stopped\n"; }, "the shell saw the stop"));
