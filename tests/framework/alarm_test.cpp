@@ -19,7 +19,8 @@ void count_tick() {
 }
 } // namespace
 
-TEST(MinuteAlarm, RestartArmsOnlyWhatWasRunning) {
+// One test: the first part needs an alarm never started in the process.
+TEST(MinuteAlarm, RestartResumeAndEveryReArm) {
     // Not started yet: stopping reports "not running", restarting arms nothing.
     EXPECT_EQ(alarm_stop(), 0);
     alarm_restart(1);
@@ -47,10 +48,18 @@ TEST(MinuteAlarm, RestartArmsOnlyWhatWasRunning) {
     EXPECT_EQ(alarm_run_pending(), 0);
     EXPECT_EQ(ticks, 1);
     alarm_stop();
-}
 
-TEST(MinuteAlarm, EveryReArmFallsNearAMinuteBoundaryWithAShiftOfItsOwn) {
-    // Without message strings the shift is within +-2 seconds.
+    // After a suspension only a running alarm is re-armed.
+    alarm_start(count_tick, 100);
+    alarm(0); // the tick that fell due while stopped was thrown away
+    alarm_resume();
+    EXPECT_GT(alarm(0), 90u);
+    alarm_stop();
+    alarm_resume();
+    EXPECT_EQ(alarm(0), 0u);
+
+    // Every re-arm of the minute alarm falls near a minute boundary, with a
+    // shift of its own (within +-2 seconds without message strings).
     alarm_start(count_tick, 60);
     std::set<int> offsets;
     for (int i = 0; i < 40; ++i) {
@@ -68,16 +77,6 @@ TEST(MinuteAlarm, EveryReArmFallsNearAMinuteBoundaryWithAShiftOfItsOwn) {
     }
     EXPECT_GT(offsets.size(), 1u) << "every re-arm had the same shift";
     alarm_stop();
-}
-
-TEST(MinuteAlarm, ResumeReArmsOnlyARunningAlarm) {
-    alarm_start(count_tick, 100);
-    alarm(0); // the tick that fell due while stopped was thrown away
-    alarm_resume();
-    EXPECT_GT(alarm(0), 90u);
-    alarm_stop();
-    alarm_resume();
-    EXPECT_EQ(alarm(0), 0u);
 }
 
 TEST(PromptPending, TheClearRunsOnce) {
