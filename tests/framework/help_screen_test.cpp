@@ -99,15 +99,18 @@ TEST(HelpScreen, MoreHelpHintOnlyWhenThereIsMoreAndItFits) {
         SCOPED_TRACE(c.title);
         t.send(c.push);
         t.send_key("F1");
+        // The bottom-right corner comes last: the bottom border is whole then.
         ASSERT_TRUE(t.wait_for_text(c.title));
+        ASSERT_TRUE(t.wait_for_text("\u2518"));
         EXPECT_EQ(t.screen_text().find("F1 for") != std::string::npos, c.hint) << t.dump();
         t.send("x");
-        ASSERT_TRUE(t.wait_for_gone(c.title));
+        ASSERT_TRUE(t.wait_for_gone("\u2518"));
     }
     // The narrow pop-up's bottom border is whole: corners and line only.
     t.send("3");
     t.send_key("F1");
     ASSERT_TRUE(t.wait_for_text(" Narrow "));
+    ASSERT_TRUE(t.wait_for_text("\u2518"));
     EXPECT_EQ(t.char_at(14, 33), "\u2514");
     for (int c = 34; c < 46; ++c)
         EXPECT_EQ(t.char_at(14, c), "\u2500") << c;
