@@ -76,8 +76,9 @@ TEST(ErrorReader, AFileCutShortNeverGivesAShortenedText) {
         attached a(d.write("cut", bytes.substr(0, cut)));
         for (int n = 1; n <= 8; ++n) {
             std::string got = str(err_text(-n));
-            if (got != "<null>")
+            if (got != "<null>") {
                 EXPECT_EQ(got, texts[static_cast<size_t>(n - 1)]) << "error " << n << ", file cut at " << cut;
+            }
         }
     }
 }
