@@ -88,12 +88,14 @@ void key_path_pop(menu_state *st) {
         --st->key_pos;
 }
 
+// Draws the menu line and the description; curses sends only the cells that
+// changed (for a move, the two items and the description's changed text).
+// The cursor is left at the start of the current item, where the next move
+// begins to draw, so a move costs no cursor trip to and from elsewhere.
 void draw(menu_state *st, bool highlight) {
     WINDOW *lw = st->line_win, *dw = st->desc_win;
     if (!lw || !dw)
         return;
-    int y = 0, x = 0;
-    getsyx(y, x);
     const menu_def &d = cur_menu(st);
     const char *line = st->str(d.line);
     const int width = getmaxx(lw);
@@ -102,7 +104,6 @@ void draw(menu_state *st, bool highlight) {
     item_span(st, d, item, &start, &end);
     if (end < start)
         internal_error("end >= start", "menu");
-    werase(lw);
     wmove(lw, 0, 0);
     waddnstr(lw, line, std::min(start, width));
     if (start < width) {
@@ -115,12 +116,11 @@ void draw(menu_state *st, bool highlight) {
     if (end < width)
         waddnstr(lw, line + end, width - end);
     wclrtoeol(lw);
-    werase(dw);
     mvwaddnstr(dw, 0, 0, st->str(d.desc[item]), getmaxx(dw));
     wclrtoeol(dw);
-    wnoutrefresh(lw);
+    wmove(lw, 0, std::min(start, width - 1));
     wnoutrefresh(dw);
-    setsyx(y, x);
+    wnoutrefresh(lw);
     doupdate();
     st->redraw = false;
 }

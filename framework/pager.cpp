@@ -480,6 +480,23 @@ void draw_row(pg_slot &s, int r) {
     }
 }
 
+// Refreshes the window; while the cursor is hidden the terminal's cursor is
+// left where the drawing ended instead of being moved back, which saves a
+// move and the attribute changes that come with it on every key.
+void refresh_in_place(WINDOW *win) {
+    if (!ap_cursor_hidden()) {
+        pp_refresh(win);
+        return;
+    }
+    WINDOW *outer = wgetparent(win) ? wgetparent(win) : win;
+    bool was_outer = is_leaveok(outer), was_inner = is_leaveok(win);
+    leaveok(outer, TRUE);
+    leaveok(win, TRUE);
+    pp_refresh(win);
+    leaveok(outer, was_outer ? TRUE : FALSE);
+    leaveok(win, was_inner ? TRUE : FALSE);
+}
+
 // Scrolls what the window shows by `by` lines when that is cheaper than
 // drawing it again; the rows that come into view are left to draw.  Returns
 // the first and one past the last row to draw.
@@ -517,7 +534,7 @@ void draw(pg_slot &s) {
             pp_scroll_bar_page(s.win, total, s.first - 1);
     }
     wmove(s.win, cy, cx);
-    pp_refresh(s.win);
+    refresh_in_place(s.win);
 }
 
 // All matches of the pattern in a line (at most 20); the tails of the line

@@ -47,7 +47,7 @@ struct list_state {
     bool exit_keys = false;
     bool scroll_bar = true;
     bool no_truncate = false;
-    std::vector<int> marks;
+    std::vector<unsigned char> marks; // one per item, nonzero: marked
     int nmarks = 0;
     int ended_marks = 0; // marks the last multiple selection ended with
     list_mark_filter mark_filter = nullptr;
@@ -427,7 +427,7 @@ bool may_mark(list_state *ls, int i) {
 
 // Marks or unmarks item `i`; false (and a beep) when the filter refuses the mark.
 bool toggle_mark(list_state *ls, int i) {
-    int &m = ls->marks[static_cast<size_t>(i)];
+    unsigned char &m = ls->marks[static_cast<size_t>(i)];
     if (!m && !may_mark(ls, i)) {
         beep();
         return false;
@@ -443,7 +443,7 @@ void mark_all(list_state *ls) {
     for (int i = 0; i < ls->g.count; ++i) {
         if (!is_enabled(ls, i))
             continue;
-        int &m = ls->marks[static_cast<size_t>(i)];
+        unsigned char &m = ls->marks[static_cast<size_t>(i)];
         if (mark && !m && may_mark(ls, i))
             m = 1, ++ls->nmarks;
         else if (!mark && m)
@@ -796,7 +796,7 @@ void list_set_width(list_state *ls, int width) {
     if (!ls)
         return;
     ls->given_width = width;
-    std::vector<int> marks = ls->marks;
+    std::vector<unsigned char> marks = ls->marks;
     int n = ls->nmarks;
     relayout(ls);
     ls->marks = marks;
