@@ -14,6 +14,8 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -255,6 +257,7 @@ TEST(FileChooserPaths, NormaliseAndSplit) {
 // ---- the chooser on the screen --------------------------------------------------
 
 #include "tests/support/sandbox.h"
+#include "tests/support/slurp.h"
 #include "tests/support/terminal.h"
 
 namespace {
@@ -489,4 +492,30 @@ TEST(FileChooserScreen, OneMarkOnTheCurrentEntryStillHoldsUpAndDownAndIsKept) {
     EXPECT_TRUE(t.wait_for_row(15, "= alpha.c"));
     t.send("q");
     EXPECT_EQ(t.wait_exit_code(), 0);
+}
+
+TEST(FileChooserScreen, ALargeDirectoryCostsLittleMoreThanItsNames) {
+    Sandbox sb;
+    const int count = 20000;
+    fs::create_directory(sb.base() + "/empty");
+    fs::create_directory(sb.base() + "/many");
+    for (int i = 0; i < count; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "/many/file_%05d", i);
+        std::ofstream(sb.base() + name);
+    }
+    // The most memory the program has held, in KiB, once the list is up.
+    auto peak_kib = [&](const std::string &dir, const std::string &shown) {
+        Terminal t(fsel_opts(sb, {"--start", sb.base() + dir}));
+        EXPECT_TRUE(t.wait_for_text(shown));
+        std::string status = testsupport::slurp("/proc/" + std::to_string(t.pid()) + "/status");
+        size_t at = status.find("VmHWM:");
+        return at == std::string::npos ? -1L : std::atol(status.c_str() + at + 6);
+    };
+    long small = peak_kib("/empty", "../"), large = peak_kib("/many", "file_00000");
+    ASSERT_GT(small, 0);
+    // Eleven characters a name; the listing, the list's item array and its
+    // marks add a few dozen bytes more, not a copy of the listing.
+    EXPECT_LT((large - small) * 1024 / count, 120)
+        << small << " KiB empty, " << large << " KiB with " << count;
 }
