@@ -119,6 +119,7 @@ struct pg_slot {
     int drawn_hoffset = 0, drawn_indent = 0, drawn_hit = 0, drawn_hit_index = 0;
     // The work of one key: blocks read, the busy sign, whether it gave way.
     int work_fills = 0;
+    bool may_give_way = false; // only while a key is worked on
     bool busy_shown = false;
     bool aborted = false;
 };
@@ -170,17 +171,21 @@ void show_busy(pg_slot &s, bool on) {
     pp_refresh(s.win);
 }
 
-// The work of one key or query: blocks are counted from here for the busy
-// sign, and a read that gave way is forgotten at its end.
+// The work of one key: blocks are counted from here for the busy sign, a
+// long read may give way to the person at the terminal, and a read that gave
+// way is forgotten at its end.  Outside it (opening, the queries) reading
+// never gives way, so their answers are whole.
 struct work_scope {
     pg_slot &s;
     explicit work_scope(pg_slot &slot) : s(slot) {
         s.work_fills = s.in.fills;
         s.aborted = false;
+        s.may_give_way = true;
     }
     ~work_scope() {
         show_busy(s, false);
         s.aborted = false;
+        s.may_give_way = false;
     }
     work_scope(const work_scope &) = delete;
     work_scope &operator=(const work_scope &) = delete;
@@ -192,7 +197,7 @@ struct work_scope {
 bool keep_going(pg_slot &s) {
     if (s.aborted)
         return false;
-    if (!ap_curses_started())
+    if (!s.may_give_way || !ap_curses_started())
         return true; // nobody at a terminal to give way to
     if (s.in.fills - s.work_fills >= busy_after_blocks)
         show_busy(s, true);
@@ -1014,7 +1019,6 @@ int pg_at_end(int slot) {
     pg_slot *s = slot_of(slot);
     if (!s)
         return -1;
-    work_scope work(*s);
     return at_end(*s) ? 1 : 0;
 }
 
@@ -1022,7 +1026,6 @@ int pg_shown_lines(int slot) {
     pg_slot *s = slot_of(slot);
     if (!s)
         return -1;
-    work_scope work(*s);
     int n = line_count(*s) - s->first + 1;
     if (n > height(*s))
         n = height(*s);
@@ -1038,7 +1041,6 @@ int pg_line_count(int slot) {
     pg_slot *s = slot_of(slot);
     if (!s)
         return -1;
-    work_scope work(*s);
     return line_count(*s);
 }
 
