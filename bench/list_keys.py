@@ -4,9 +4,8 @@
   python3 bench/list_keys.py BUILD_DIR [BUILD_DIR ...]
 
 Each BUILD_DIR is a Release build with the test programs.  Sends 300 Down
-keys one at a time to tests/programs/list_demo, each after the list has
-answered the one before (its change call-back writes the current item on
-row 1), and reports the mean time a key.  Not run by CI: a bench, not a test.
+keys and Return to tests/programs/list_demo at once, waits until it reports
+the item chosen, and gives the mean time a key.  Not run by CI: a bench, not a test.
 """
 import os
 import sys
@@ -14,7 +13,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from ptyrun import Pty  # noqa: E402
+from ptyrun import Pty, key_bytes  # noqa: E402
 
 KEYS = 300
 
@@ -28,9 +27,8 @@ def per_key(build, count):
         p.wait_for(b"list demo ready", 120)
         p.settle(0.3)
         t0 = time.monotonic()
-        for k in range(1, KEYS + 1):
-            p.send("Down")
-            p.wait_for(f"current {k} ".encode(), 120)
+        p.send(key_bytes("Down", "xterm") * KEYS + b"\r")
+        p.wait_for(f"chosen {KEYS}".encode(), 600)
         return (time.monotonic() - t0) / KEYS * 1000
     finally:
         p.close()

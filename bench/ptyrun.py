@@ -11,20 +11,31 @@ import pty
 import select
 import signal
 import struct
+import subprocess
 import termios
 import time
 
-KEYS = {
-    "Down": b"\x1bOB", "Up": b"\x1bOA", "Right": b"\x1bOC", "Left": b"\x1bOD",
-    "Home": b"\x1bOH", "End": b"\x1bOF", "PgDn": b"\x1b[6~", "PgUp": b"\x1b[5~",
-    "Escape": b"\x1b", "Return": b"\r", "Space": b" ", "Tab": b"\t",
-}
+# Named keys and the terminfo capability each sends under the TERM in use.
+CAPS = {"Down": "kcud1", "Up": "kcuu1", "Right": "kcuf1", "Left": "kcub1", "Home": "khome",
+        "End": "kend", "PgDn": "knp", "PgUp": "kpp"}
+PLAIN = {"Escape": b"\x1b", "Return": b"\r", "Space": b" ", "Tab": b"\t"}
+
+
+def key_bytes(name, term):
+    if name in PLAIN:
+        return PLAIN[name]
+    if name in CAPS:
+        out = subprocess.run(["tput", "-T", term, CAPS[name]], capture_output=True)
+        if out.returncode == 0 and out.stdout:
+            return out.stdout
+    return name.encode() if isinstance(name, str) else name
 
 
 class Pty:
     def __init__(self, argv, rows=25, cols=80, env=None, cwd=None, term="xterm"):
         e = dict(os.environ if env is None else env)
         e["TERM"] = term
+        self.term = term
         e.setdefault("LANG", "C.UTF-8")
         self.start = time.monotonic()
         pid, fd = pty.fork()
@@ -72,7 +83,7 @@ class Pty:
         return time.monotonic() - t0
 
     def send(self, key):
-        os.write(self.fd, KEYS.get(key, key.encode() if isinstance(key, str) else key))
+        os.write(self.fd, key if isinstance(key, bytes) else key_bytes(key, self.term))
 
     def bytes_for(self, key, quiet=0.4):
         """What one key makes the program write."""

@@ -70,9 +70,10 @@ def main():
         # has a scroll region) and under ansi (which can only insert and
         # delete lines).
         visible = 16
+        # The same texts as list_demo --varied: rows that differ as names do.
         menu_items = []
         for i in range(1, 1001):
-            menu_items += [str(i), f"item {i}"]
+            menu_items += [str(i), f"entry {i} " + chr(ord("a") + i % 26) * (5 + i % 31)]
         text = os.path.join(tmp, "long.txt")
         with open(text, "w") as f:
             for i in range(1, 5001):
@@ -81,7 +82,7 @@ def main():
             what = f"list: Down at the bottom, 1000 items, {term}"
             results.append((what, "list_demo", one_key(
                 [f"{progs}/list_demo", "--count", "1000", "--rows", str(visible), "--cols", "50",
-                 "--width", "46"], env, ["Down"] * (visible - 1), "Down", term=term)))
+                 "--width", "46", "--varied"], env, ["Down"] * (visible - 1), "Down", term=term)))
             for peer in ("dialog", "whiptail"):
                 if shutil.which(peer):
                     results.append((what, peer, one_key(
