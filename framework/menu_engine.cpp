@@ -2,10 +2,11 @@
 // the results of menu actions.
 //
 // Deliberate choices: a choice that enters no level leaves the key path and
-// the help stack as they were; results 5 and 6 that reach past the top level
-// end the run as leaving the top level does, and never pop below it; an action number outside the program's
-// table beeps and is never called; a nested run (the help screen's menu) puts back the top-level flag and
-// quit key of the run it interrupted.
+// the help stack as they were; results 5 and 6 that reach past the top
+// level end the run as leaving the top level does, and never pop below it;
+// an action number outside the program's table beeps and is never called; a
+// nested run (the help screen's menu) puts back the top-level flag and quit
+// key of the run it interrupted.
 #include "framework/menu_engine.h"
 
 #include <algorithm>
