@@ -116,6 +116,24 @@ TEST_F(MenuEngine, ArrowsSpaceAndBackspaceMoveAndWrap) {
     EXPECT_TRUE(log().empty()) << "moving calls no action";
 }
 
+TEST_F(MenuEngine, AMoveSendsOnlyWhatChangedAndLeavesTheCursorOnTheItem) {
+    start();
+    ASSERT_TRUE(desc_is("Open level two through an action"));
+    ASSERT_TRUE(term_->wait_until([&] { return term_->cursor_row() == 1 && term_->cursor_col() == 0; },
+                                  "the cursor on the first item"));
+    const size_t before = term_->raw_output().size();
+    term_->send_key("Right");
+    ASSERT_TRUE(desc_is("Enter two levels at once"));
+    ASSERT_TRUE(term_->wait_until([&] { return term_->cursor_row() == 1 && term_->cursor_col() == 6; },
+                                  "the cursor on the current item, where the next move draws"));
+    const std::string sent = term_->raw_output().substr(before);
+    for (const char *unchanged : {"Browse", "Nothing", "Stay", "Pick", "Quit", "\x1b[H"})
+        EXPECT_EQ(sent.find(unchanged), std::string::npos) << "sent " << unchanged;
+    // The two items, the description, and the attribute changes around them.
+    const size_t text = std::string("Open  Jump  Enter two levels at once").size();
+    EXPECT_LE(sent.size(), text + 85) << sent.size() << " bytes";
+}
+
 TEST_F(MenuEngine, HotKeysInEitherCaseAndReturnChoose) {
     start();
     term_->send("b"); // Browse: opens its submenu without an action
