@@ -118,7 +118,8 @@ void draw(menu_state *st, bool highlight) {
         waddnstr(lw, line + end, width - end);
     wclrtoeol(lw);
     mvwaddnstr(dw, 0, 0, st->str(d.desc[item]), getmaxx(dw));
-    wclrtoeol(dw);
+    // A description that wrapped on a narrow screen leaves rows below.
+    wclrtobot(dw);
     wmove(lw, 0, std::min(start, width - 1));
     wnoutrefresh(dw);
     wnoutrefresh(lw);
