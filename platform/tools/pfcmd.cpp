@@ -7,9 +7,12 @@
 // or, for anything that would act on the machine itself (shut it down,
 // format or overwrite a device …), only reports: it says on standard output
 // what it would do, adds one line to the host's commands log, and succeeds.
+#include "platform/account_commands.h"
+#include "platform/account_reports.h"
 #include "platform/audit_commands.h"
 #include "platform/audit_fixtures.h"
 #include "platform/integrity_check.h"
+#include "platform/password_command.h"
 #include "platform/process_ids.h"
 #include "platform/substitute.h"
 
@@ -35,6 +38,13 @@ constexpr std::string_view reporting_commands[] = {
 
 constexpr command commands[] = {
     {"authck", authck_main},
+    {"passwd", passwd_main},
+    {"useshell", useshell_main},
+    {"zeroexit", zeroexit_main},
+    {"addxusers", addxusers_main},
+    {"report.expire", report_expire_main},
+    {"report.term", report_term_main},
+    {"report.login", report_login_main},
     {"auditcmd", auditcmd_main},
     {"auditd", auditd_main},
     {"chg_audit", chg_audit_main},
