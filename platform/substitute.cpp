@@ -1,5 +1,6 @@
 #include "platform/substitute.h"
 
+#include "platform/exec_path.h"
 #include "platform/platform_log.h"
 #include "platform/sys_path.h"
 
@@ -22,7 +23,7 @@ std::string shown(const std::string &arg) {
 } // namespace
 
 std::string substitute_path(std::string_view arg) {
-    if (arg.empty() || arg[0] != '/')
+    if (arg.empty() || arg[0] != '/' || is_machine_path(arg))
         return std::string(arg);
     const std::string &root = sys_root();
     if (!root.empty() && arg.substr(0, root.size()) == root &&

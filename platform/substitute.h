@@ -7,9 +7,10 @@
 #include <string_view>
 #include <vector>
 
-// The real path of a path argument: an absolute host path is re-rooted,
-// one already inside the host root is taken as it is, and a relative one
-// stays relative (it is taken from the working directory, as a shell would).
+// The real path of a path argument: an absolute host path is re-rooted;
+// one already inside the host root, a path of this machine (/tmp …) and a
+// relative one (taken from the working directory, as a shell would) stay
+// as they are.
 std::string substitute_path(std::string_view arg);
 
 // Adds the run of `argv` (argv[0] the command's name) to the host's

@@ -9,9 +9,11 @@
 // what it would do, adds one line to the host's commands log, and succeeds.
 #include "platform/account_commands.h"
 #include "platform/account_reports.h"
+#include "platform/archive_commands.h"
 #include "platform/audit_commands.h"
 #include "platform/audit_fixtures.h"
 #include "platform/integrity_check.h"
+#include "platform/mount_commands.h"
 #include "platform/password_command.h"
 #include "platform/process_ids.h"
 #include "platform/substitute.h"
@@ -31,9 +33,8 @@ struct command {
 // The commands that only report.  The shutdown, file-system, media and
 // device commands shadow the machine's own, which must never run.
 constexpr std::string_view reporting_commands[] = {
-    "shutdown", "mount",   "umount", "fsck",     "format",    "mkdev",    "tar",      "dd",
-    "idleout",  "asktime", "relax",  "custom",   "dosformat", "tape",     "tapedump", "doscat",
-    "doscp",    "dosdir",  "dosls",  "dosmkdir", "dosrm",     "dosrmdir",
+    "shutdown",  "fsck", "format",   "mkdev",  "tar",   "dd",     "idleout", "asktime",  "relax", "custom",
+    "dosformat", "tape", "tapedump", "doscat", "doscp", "dosdir", "dosls",   "dosmkdir", "dosrm", "dosrmdir",
 };
 
 constexpr command commands[] = {
@@ -50,6 +51,13 @@ constexpr command commands[] = {
     {"chg_audit", chg_audit_main},
     {"lc", lc_main},
     {"reduce", reduce_main},
+    {"mount", mount_main},
+    {"umount", umount_main},
+    {"mnt", mnt_main},
+    {"dtype", dtype_main},
+    {"cpio", cpio_main},
+    {"xrestore", xrestore_main},
+    {"execbprg", execbprg_main},
     {"fixture-parms", fixture_parms_main},
     {"fixture-caflog", fixture_caflog_main},
 };
