@@ -15,6 +15,7 @@
 #include "platform/integrity_check.h"
 #include "platform/mount_commands.h"
 #include "platform/password_command.h"
+#include "platform/print_service.h"
 #include "platform/process_ids.h"
 #include "platform/substitute.h"
 
@@ -33,8 +34,10 @@ struct command {
 // The commands that only report.  The shutdown, file-system, media and
 // device commands shadow the machine's own, which must never run.
 constexpr std::string_view reporting_commands[] = {
-    "shutdown",  "fsck", "format",   "mkdev",  "tar",   "dd",     "idleout", "asktime",  "relax", "custom",
-    "dosformat", "tape", "tapedump", "doscat", "doscp", "dosdir", "dosls",   "dosmkdir", "dosrm", "dosrmdir",
+    "shutdown", "fsck",     "format",    "mkdev",    "tar",      "dd",     "idleout", "asktime",
+    "relax",    "custom",   "dosformat", "tape",     "tapedump", "doscat", "doscp",   "dosdir",
+    "dosls",    "dosmkdir", "dosrm",     "dosrmdir", "accept",   "reject", "lpmove",  "lpsched",
+    "lpshut",   "lpusers",  "lpfilter",  "enable",   "disable",  "cancel",
 };
 
 constexpr command commands[] = {
@@ -58,6 +61,10 @@ constexpr command commands[] = {
     {"cpio", cpio_main},
     {"xrestore", xrestore_main},
     {"execbprg", execbprg_main},
+    {"lpadmin", lpadmin_main},
+    {"lpforms", lpforms_main},
+    {"lpstat", lpstat_main},
+    {"lp", lp_main},
     {"fixture-parms", fixture_parms_main},
     {"fixture-caflog", fixture_caflog_main},
 };
