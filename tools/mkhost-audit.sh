@@ -14,6 +14,7 @@ chmod 0770 "$audit" "$root/tcb/files/auditrparms" "$root/tcb/audit/col1" "$root/
 # when the daemon does
 invoker_id=
 if [ "$uid" -ne 0 ] && [ "$uid" -lt 65536 ]; then invoker_id=uid=$uid; fi
+# shellcheck disable=SC2086
 parms() { # parms HOST-PATH
     PLATFORM_ROOT=$root "$pfcmd" fixture-parms "$1" w4=1 mask=0x0001000c w12=100 w16=2048 w20=30 \
         w24=100000 w28=10 w56=5 w60=1 uid=0 $invoker_id gid=0 \
