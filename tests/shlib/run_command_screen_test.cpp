@@ -145,8 +145,10 @@ TEST(RunCommandScreen, ScanRunShowsTheOutputAndRemovesOnlyItsOwnFile) {
     struct row {
         const char *what;
         bool own_outfile;
+        const char *item; // S: the kept screen of run_argv_scan; R: mode 5, the terminal left to it
     };
-    for (const row &r : {row{"temporary file", false}, row{"named output file", true}}) {
+    for (const row &r : {row{"temporary file", false, "S"}, row{"named output file", true, "S"},
+                         row{"shell-mode capture", false, "R"}}) {
         SCOPED_TRACE(r.what);
         runner run;
         // A path longer than 79 characters is run whole.
@@ -155,14 +157,16 @@ TEST(RunCommandScreen, ScanRunShowsTheOutputAndRemovesOnlyItsOwnFile) {
             dir + "/lister",
             "#!/bin/sh\necho \"$0\" > \"$HOME/lister.path\"\necho \"WROTE TO $(readlink /proc/$$/fd/1)\"\n",
             0755);
-        std::map<std::string, std::string> env{{"RUN_ARGV", words({lister, "x"})},
+        std::map<std::string, std::string> env{{"RUN_PATH", lister},
+                                               {"RUN_ARGV", words({lister, "x"})},
+                                               {"RUN_MODE", "5"},
                                                {"RUN_TITLE", " Listing "}};
         std::string out = run.d.sb.base() + "/out.txt";
         if (r.own_outfile)
             env["RUN_OUT"] = out;
         run.start(env);
         Terminal &t = *run.t;
-        t.send("S");
+        t.send(r.item);
         ASSERT_TRUE(t.wait_for_text("WROTE TO"));
         EXPECT_NE(t.row_text(5).find(" Listing "), std::string::npos);
         EXPECT_NE(t.row_text(2).find("Results (F7 prints, Escape leaves)"), std::string::npos);
@@ -289,6 +293,7 @@ TEST(RunCommandScreen, ExitStatusesSignalsAndFailuresToStart) {
         {"exit code", "exits-three", "", "THREE", "status exit 3"},
         {"signal", "kills-itself", "", "", "status signal 15"},
         {"missing from PATH", "no-such-command-here", "", "", "status exit 127"},
+        {"host command, run from the host root", "/tcb/lib/host-tool", "", "HOST TOOL", "status exit 0"},
         {"input file missing", "exits-three", "/nonexistent/input", "Cannot show the file", "status exit 1"},
     };
     for (const row &r : rows) {
@@ -296,6 +301,7 @@ TEST(RunCommandScreen, ExitStatusesSignalsAndFailuresToStart) {
         runner run;
         run.script("exits-three", "echo THREE\nexit 3\n");
         run.script("kills-itself", "kill -TERM $$\n");
+        run.d.sb.write_file(run.d.sb.host("/tcb/lib/host-tool"), "#!/bin/sh\necho HOST TOOL\n", 0755);
         run.start(
             {{"RUN_PATH", r.path}, {"RUN_ARGV", words({r.path})}, {"RUN_IN", r.infile}, {"RUN_MODE", "7"}});
         Terminal &t = *run.t;
