@@ -3,7 +3,8 @@
 // A 60-second interval is timed to a minute boundary so the clock changes
 // with the minute: started or restarted by the program, through the
 // information line's timing (never within half a minute, with its jitter);
-// re-armed in the handler, to the next boundary with async-signal-safe calls.
+// re-armed in the handler, to the next boundary with async-signal-safe calls
+// and a random shift drawn beforehand.
 #include "framework/alarm.h"
 
 #include "framework/app_start.h"
@@ -27,23 +28,44 @@ alarm_fn event_fn = nullptr;
 int help_is_busy = 0;
 alarm_fn prompt_clear_fn = nullptr;
 
-// Async-signal-safe: clock_gettime and alarm only.
+// The random shift of the next re-arm and its range: drawn outside the
+// handler, which only reads them.
+volatile sig_atomic_t shift_range = 0;
+volatile sig_atomic_t next_shift = 0;
+
+void draw_shift() {
+    if (interval != 60)
+        return;
+    shift_range = info_minute_jitter();
+    next_shift = info_random_shift();
+}
+
+// Async-signal-safe: clock_gettime and alarm only.  The minute alarm goes to
+// the next minute boundary, shifted.
 void arm() {
     unsigned secs = static_cast<unsigned>(interval);
     if (interval == 60) {
         timespec ts;
         if (clock_gettime(CLOCK_REALTIME, &ts) == 0)
-            secs = static_cast<unsigned>(60 - ts.tv_sec % 60);
+            secs = static_cast<unsigned>(info_next_tick_delay(int(ts.tv_sec % 60), shift_range, next_shift));
     }
     alarm(secs > 0 ? secs : 1);
 }
 
 // Outside the handler.
 void start_timer() {
+    draw_shift();
     if (interval == 60)
         alarm_minute(60);
     else
         arm();
+}
+
+void run_tick() {
+    tick_pending = 0;
+    draw_shift();
+    if (tick_fn)
+        tick_fn();
 }
 
 void on_alarm(int) {
@@ -88,16 +110,21 @@ int alarm_tick_pending() {
 int alarm_run_pending() {
     if (!tick_pending)
         return 0;
-    tick_pending = 0;
-    if (tick_fn)
-        tick_fn();
+    run_tick();
     return 1;
 }
 
 void alarm_tick_now() {
-    tick_pending = 0;
-    if (tick_fn)
-        tick_fn();
+    run_tick();
+}
+
+void alarm_resume() {
+    // A tick that fell due while the process was stopped was thrown away,
+    // and with it the handler's re-arm.
+    if (!running)
+        return;
+    draw_shift();
+    arm();
 }
 
 void alarm_clear_pending() {

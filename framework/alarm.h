@@ -17,6 +17,9 @@ int alarm_stop();
 void alarm_restart(int was_running);
 // 1 while the alarm runs.
 int alarm_running();
+// After the process was stopped and continued: a running alarm is re-armed
+// (the minute alarm for the next minute boundary).
+void alarm_resume();
 // Runs the tick call-back when a tick is pending; 1 when it ran.
 int alarm_run_pending();
 // 1 when a tick is pending.

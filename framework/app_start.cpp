@@ -6,6 +6,7 @@
 // the program with status 128 plus its number after one shut-down.
 #include "framework/app_start.h"
 
+#include "framework/alarm.h"
 #include "framework/colour.h"
 #include "framework/debug_log.h"
 #include "framework/fatal.h"
@@ -43,6 +44,9 @@ namespace {
 
 bool curses_up = false;
 bool cleanup_done = false;
+// Between ap_shell_mode and ap_screen_mode.  Kept here because curses does
+// not say so: isendwin() stays false after reset_shell_mode.
+bool shell_mode_on = false;
 
 // The signals whose arrival ends the program (the platform's list as far as
 // this system has those signals).
@@ -105,10 +109,27 @@ void put_string_cap(const char *name) {
     }
 }
 
+// A terminal that cannot move its cursor (TERM=dumb) cannot show a screen:
+// refused before anything is drawn on it.
+void refuse_unaddressable_terminal() {
+    if (term_string("cup"))
+        return;
+    endwin();
+    curses_up = false;
+    std::string text = "the terminal type \"" + env_or("TERM", "") +
+                       "\" cannot address the cursor: a full-screen terminal is needed";
+    errno = 0;
+    fw_fatal(text.c_str());
+}
+
 } // namespace
 
 bool ap_curses_started() {
     return curses_up;
+}
+
+int ap_in_screen_mode() {
+    return curses_up && !shell_mode_on && !isendwin() ? 1 : 0;
 }
 
 bool ap_read_user() {
@@ -181,11 +202,14 @@ int ap_start() {
         fw_fatal("could not open /etc/passwd");
     msg_lib_open();
 
-    // 7: curses.  The labels are decided before the screen exists.
+    // 7: curses.  The terminal's description is read once, by curses; the
+    // labels are decided from it before anything is drawn.
     fkey_init();
     initscr();
     ignore_resizes();
     curses_up = true;
+    refuse_unaddressable_terminal();
+    fkey_terminal_setup();
     untouchwin(stdscr);
     cbreak();
     noecho();
@@ -278,20 +302,24 @@ void ap_cleanup() {
 void ap_suspend() {
     // The caller's errno (why its read broke) survives the suspension.
     int saved_errno = errno;
+    // In shell mode the terminal is the child's: the program only stops
+    // with it, and takes nothing back when continued.
+    const bool screen = ap_in_screen_mode();
     // 1-2: leave the screen.
     int row = 0, col = 0;
-    if (curses_up)
+    if (screen)
         getyx(curscr, row, col);
-    ap_input_pause();
     struct sigaction ignore, old_alarm;
     std::memset(&ignore, 0, sizeof ignore);
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
     sigaction(SIGALRM, &ignore, &old_alarm);
-    fkey_clear();
-    if (curses_up)
+    if (screen) {
+        ap_input_pause();
+        fkey_clear();
         endwin();
-    ap_console_restore();
+        ap_console_restore();
+    }
     std::fflush(stdout);
 
     // 3: stop here until continued.
@@ -303,23 +331,25 @@ void ap_suspend() {
     kill(getpid(), SIGTSTP);
     sigprocmask(SIG_SETMASK, &old_mask, nullptr);
 
-    // 4: take the screen back.
+    // 4: take the screen back, repainting every cell: the terminal showed
+    // something else meanwhile.
     ap_console_save();
     ap_install_handler(SIGTSTP, SIG_IGN);
-    fkey_defaults();
-    if (curses_up) {
+    if (screen) {
+        fkey_defaults();
         clearok(curscr, TRUE);
         if (ap_colour_flag)
             put_string_cap("op");
         wrefresh(curscr);
         ap_goto(row, col);
+        ap_input_resume();
     }
 
-    // 5: input back, handlers back.
-    ap_input_resume();
+    // 5: handlers back; the clock goes on from the next minute.
     ap_suspend_flag = 0;
     ap_install_handler(SIGTSTP, ap_on_suspend);
     sigaction(SIGALRM, &old_alarm, nullptr);
+    alarm_resume();
     errno = saved_errno;
 }
 
@@ -328,10 +358,12 @@ void ap_shell_mode() {
     fkey_clear();
     ap_cursor_on();
     reset_shell_mode();
+    shell_mode_on = true;
     std::fflush(stdout);
 }
 
 void ap_screen_mode() {
+    shell_mode_on = false;
     std::fflush(stdout);
     fkey_defaults();
     clearok(curscr, FALSE);

@@ -40,6 +40,11 @@ extern ap_user_data ap_user;
 
 // Whether ap_start got as far as starting curses (and ap_end has not ended it).
 bool ap_curses_started();
+// 1 while the framework holds the terminal in screen mode: curses started,
+// not ended, and not handed to a child by ap_shell_mode.  While it is 0 the
+// user's job control (^Z, fg) belongs to whatever runs on the terminal, so a
+// waiting program gives SIGTSTP and SIGCONT their default actions.
+int ap_in_screen_mode();
 
 // Fills ap_user from the real user's password entry and the environment;
 // false when the real user id has no entry.

@@ -227,7 +227,7 @@ int run_cmd_ex(const char *text, int wait, int child_ignores_alarm, const char *
         sigs.set(SIGALRM, SIG_IGN);
         sigs.set(SIGUSR1, SIG_IGN);
         // Out of screen mode the user may stop the command with job control.
-        if (ap_curses_started() && isendwin()) {
+        if (!ap_in_screen_mode()) {
             sigs.set(SIGTSTP, SIG_DFL);
             sigs.set(SIGCONT, SIG_DFL);
         }

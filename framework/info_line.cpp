@@ -119,19 +119,35 @@ void info_set_day_hook(void (*hook)()) {
     day_hook = hook;
 }
 
-void alarm_minute(int seconds) {
-    if (seconds != 60) {
-        alarm(static_cast<unsigned>(seconds > 0 ? seconds : 0));
-        return;
-    }
+int info_next_tick_delay(int second, int jitter, int shift) {
+    int ahead = 60 - second;
+    if (ahead <= jitter)
+        ahead += 60;
+    int delay = ahead + shift;
+    return delay > 0 ? delay : 1;
+}
+
+int info_minute_jitter() {
     static int jitter = -1;
     if (jitter < 0) {
         jitter = info_jitter(msg_get(39, 5));
         std::srand(static_cast<unsigned>(std::time(nullptr)));
     }
+    return jitter;
+}
+
+int info_random_shift() {
+    int jitter = info_minute_jitter();
+    return jitter ? std::rand() % (2 * jitter + 1) - jitter : 0;
+}
+
+void alarm_minute(int seconds) {
+    if (seconds != 60) {
+        alarm(static_cast<unsigned>(seconds > 0 ? seconds : 0));
+        return;
+    }
     std::time_t now = std::time(nullptr);
     std::tm tm{};
     localtime_r(&now, &tm);
-    int shift = jitter ? std::rand() % (2 * jitter + 1) - jitter : 0;
-    alarm(static_cast<unsigned>(info_minute_delay(tm.tm_sec % 60, shift)));
+    alarm(static_cast<unsigned>(info_minute_delay(tm.tm_sec % 60, info_random_shift())));
 }

@@ -32,3 +32,12 @@ int info_jitter(const char *setting);
 // the next tick should fall on, shifted by `shift`: never within half a
 // minute.
 int info_minute_delay(int second, int shift);
+// Seconds from `second` of a minute to the tick of the next minute boundary,
+// shifted by `shift` (within +-`jitter`): a boundary no more than `jitter`
+// seconds ahead has had its tick already (a tick shifted early), so the one
+// after it is taken.  Always at least 1.  Safe in a signal handler.
+int info_next_tick_delay(int second, int jitter, int shift);
+// The jitter setting (message 39 of section 5), read once.
+int info_minute_jitter();
+// A random shift drawn uniformly from -jitter to +jitter.
+int info_random_shift();

@@ -22,6 +22,7 @@
 
 unsigned char exit_request = 0;
 int menu_at_top_level = 0;
+int menu_runs = 0;
 
 namespace {
 
@@ -41,6 +42,18 @@ bool reader_idle = false;
 // Reads that keep failing for another reason than a signal mean the
 // terminal is gone: hang up rather than spin.
 constexpr int failures_before_hangup = 1000;
+
+// Counts a read that failed for another reason than a signal; at the limit
+// the terminal is taken as gone.
+void note_failed_read(int &failures) {
+    if (++failures < failures_before_hangup)
+        return;
+    failures = 0;
+    raise(SIGHUP);
+    // Hang-ups ignored: end the program rather than spin on a dead terminal.
+    ap_end_clear();
+    std::exit(1);
+}
 
 bool slot_on(int slot) {
     return slot >= 1 && slot <= 10 && (slot_mask & (1u << (slot - 1))) && slots[slot - 1];
@@ -83,16 +96,35 @@ int read_one(WINDOW *win, mouse_shape_fn shape, int motion) {
                 alarm_clear_pending(); // the clock stays idle until a key
             continue;
         }
-        if (++failures >= failures_before_hangup) {
-            failures = 0;
-            raise(SIGHUP);
-            // Hang-ups ignored: end the program rather than spin on a dead
-            // terminal.
-            ap_end_clear();
-            std::exit(1);
-        }
+        note_failed_read(failures);
     }
 }
+
+// A window's cells and its drawing attributes and colour, kept while the
+// label menu draws over it and put back afterwards.
+class window_look {
+  public:
+    explicit window_look(WINDOW *win) : win_(win), copy_(dupwin(win)) {
+        wattr_get(win, &attrs_, &pair_, nullptr);
+    }
+    ~window_look() {
+        if (copy_)
+            delwin(copy_);
+    }
+    window_look(const window_look &) = delete;
+    window_look &operator=(const window_look &) = delete;
+    void put_back() {
+        if (copy_)
+            overwrite(copy_, win_);
+        wattr_set(win_, attrs_, pair_, nullptr);
+    }
+
+  private:
+    WINDOW *win_;
+    WINDOW *copy_;
+    attr_t attrs_ = 0;
+    short pair_ = 0;
+};
 
 void draw_labels(WINDOW *win, int first, int last) {
     if (!(1 <= first && first <= last && last <= 10)) {
@@ -134,25 +166,25 @@ int fkey_menu() {
     int was = alarm_stop();
     WINDOW *snap = scr_save();
     // The labels are drawn into the menu windows: keep what they held.
-    WINDOW *line_copy = dupwin(line);
-    WINDOW *desc_copy = dupwin(desc);
+    window_look line_look(line), desc_look(desc);
     draw_labels(line, 1, 4);
     draw_labels(desc, 5, 8);
     doupdate();
     int key;
-    for (;;) {
+    for (int failures = 0;;) {
         key = read_attempt(nullptr, nullptr, 0);
+        int err = errno;
         if (ap_suspend_flag)
             ap_suspend();
         if (key > 0 || ap_interrupt_flag)
             break;
+        if (err == EINTR)
+            failures = 0;
+        else
+            note_failed_read(failures);
     }
-    for (auto [win, copy] : {std::pair{line, line_copy}, std::pair{desc, desc_copy}}) {
-        if (!copy)
-            continue;
-        overwrite(copy, win);
-        delwin(copy);
-    }
+    line_look.put_back();
+    desc_look.put_back();
     scr_restore(snap);
     alarm_restart(was);
     if (key >= '1' && key <= '9')
@@ -167,6 +199,10 @@ int get_key_ex(WINDOW *win, mouse_shape_fn shape, int motion, key_filter_fn filt
         ap_input_resume();
     errno = 0;
     for (;;) {
+        if (exit_request && !menu_runs) {
+            exit_request = 0;
+            return FK_CANCEL;
+        }
         if (exit_request) {
             if (!menu_at_top_level)
                 return FK_CANCEL;
@@ -200,7 +236,8 @@ int get_key_ex(WINDOW *win, mouse_shape_fn shape, int motion, key_filter_fn filt
         else if (key == FK_MOUSE_ACCEPT)
             key = FK_RETURN;
         if (ap_interrupt_flag) {
-            exit_request = interrupt_request;
+            // With no menu to unwind to, this cancel is all the interrupt asks.
+            exit_request = menu_runs ? interrupt_request : 0;
             ap_interrupt_flag = 0;
             return FK_CANCEL;
         }

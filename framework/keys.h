@@ -62,6 +62,11 @@ extern unsigned char exit_request;
 // Set by the menu engine while it waits for a key at its top level (the help
 // pop-up forces it on so a pending request does not unwind through it).
 extern int menu_at_top_level;
+// How many menu runs are under way (the menu engine counts them; the help
+// screen's own menu inside another run makes two).  With none, a pending
+// exit or interrupt request has no top level to unwind to: the reader gives
+// one cancel for it, forgets it and reads keys again.
+extern int menu_runs;
 // What the reader asks of the menu engine: the top-level quit key and the two
 // menu windows the soft-label key menu draws on.  Unset: no quit key (354),
 // no menu windows (control-F stays 280).

@@ -3,6 +3,7 @@
 // answer a composite string on Linux.
 #include "framework/lib_path.h"
 
+#include "platform/install_dirs.h"
 #include "platform/regular_open.h"
 
 #include <sys/stat.h>
@@ -31,7 +32,7 @@ std::string env_or(const char *name, const char *dflt) {
 }
 
 std::string lib_dir() {
-    return env_or(lib_env.c_str(), "/usr/lib/brenk");
+    return env_or(lib_env.c_str(), installed_framework_dir());
 }
 
 std::string user_dirs() {

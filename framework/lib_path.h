@@ -10,7 +10,8 @@
 // when it is not set.
 std::string env_or(const char *name, const char *dflt);
 
-// The library directory: QVLIB, default "/usr/lib/brenk".
+// The library directory: QVLIB, default the installed framework directory
+// ("/usr/lib/brenk" for an installation under /usr).
 std::string lib_dir();
 // The user search directories: QVPATH, default the value of HOME.
 std::string user_dirs();

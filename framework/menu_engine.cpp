@@ -428,6 +428,7 @@ int menu_run(menu_state *st) {
     const int saved_top = menu_at_top_level, saved_quit = quit_key;
     menu_state *saved_running = running;
     running = st;
+    ++menu_runs;
     key_set_menu_hooks(menu_quit_key, menu_line_window, menu_desc_window);
 
     st->depth = 1;
@@ -517,6 +518,7 @@ int menu_run(menu_state *st) {
     menu_at_top_level = saved_top;
     quit_key = saved_quit;
     running = saved_running;
+    --menu_runs;
     return last;
 }
 

@@ -1,4 +1,4 @@
-// Soft labels.  The terminal's description is read before curses starts: a
+// Soft labels.  The terminal's description is the one curses has read: a
 // terminal with labels of its own gets them through its label strings (this
 // curses does not set up such labels, and imitating them would cost the
 // bottom screen line); on a status-line terminal the labels are written
@@ -25,6 +25,7 @@ bool changed = true;
 bool display_on = true;
 bool defaults_done = false;
 fkey_mode_kind mode = FKEY_OFF;
+bool wanted = true; // NOLABELS is not set
 
 // The label and status-line strings, copied from the terminal's description.
 struct label_caps {
@@ -120,15 +121,13 @@ void fkey_init() {
     drawn_valid = false;
     changed = true;
     mode = FKEY_OFF;
-    if (std::getenv("NOLABELS"))
-        return;
+    wanted = std::getenv("NOLABELS") == nullptr;
+}
 
-    // Read the description the way curses will, then give it back: curses
-    // sets the terminal up again when the screen starts.
-    int err = 0;
-    if (setupterm(nullptr, 1, &err) != OK)
+void fkey_terminal_setup() {
+    // The description curses has read, not a second reading of it.
+    if (!wanted || !terminal_ready())
         return;
-    TERMINAL *probe = cur_term;
     int nlab = tigetnum("nlab");
     std::string pln = cap_str("pln");
     if (nlab > 0 && !pln.empty()) {
@@ -152,8 +151,6 @@ void fkey_init() {
             std::fflush(stdout);
         }
     }
-    del_curterm(probe);
-    cur_term = nullptr;
 }
 
 fkey_mode_kind fkey_mode() {

@@ -9,9 +9,11 @@ constexpr int fkey_width = 8;
 // How the labels are shown, decided by fkey_init.
 enum fkey_mode_kind { FKEY_OFF, FKEY_OWN_LABELS, FKEY_STATUS_LINE };
 
-// Before curses starts: empty every label and decide the mode from the
-// terminal's description (labels of its own, else a usable status line).
+// Before curses starts: empty every label; NOLABELS switches them off.
 void fkey_init();
+// Once curses has set the terminal up: decide the mode from its description
+// (labels of its own, else a usable status line, else off).
+void fkey_terminal_setup();
 fkey_mode_kind fkey_mode();
 
 // Label n (1 to 8; other numbers are ignored) gets `text` (null is empty),

@@ -41,7 +41,7 @@ int carry_over_attributes(int fd, const struct stat &old) {
 int keep_backup(const std::string &path, const std::string &backup) {
     if (unlink(backup.c_str()) != 0 && errno != ENOENT)
         return errno;
-    if (link(path.c_str(), backup.c_str()) != 0)
+    if (link(path.c_str(), backup.c_str()) != 0 && errno != ENOENT)
         return errno;
     return 0;
 }
@@ -99,15 +99,20 @@ int replace_file_with(const std::string &path, const std::function<bool(int fd)>
         rc = errno;
     if (close(fd) != 0 && rc == 0)
         rc = errno;
-    if (rc == 0 && exists && !options.backup_path.empty())
-        rc = keep_backup(path, options.backup_path);
-    if (rc == 0 && rename(tmp.c_str(), path.c_str()) != 0)
-        rc = errno;
-    if (rc != 0) {
+    if (rc == 0)
+        rc = move_into_place(tmp, path, exists ? options.backup_path : "");
+    if (rc != 0)
         unlink(tmp.c_str());
-        return rc;
-    }
-    sync_directory(dir);
+    return rc;
+}
+
+int move_into_place(const std::string &tmp, const std::string &path, const std::string &backup) {
+    if (!backup.empty())
+        if (int rc = keep_backup(path, backup))
+            return rc;
+    if (rename(tmp.c_str(), path.c_str()) != 0)
+        return errno;
+    sync_directory(directory_of(path));
     return 0;
 }
 

@@ -29,6 +29,13 @@ int replace_file_with(const std::string &path, const std::function<bool(int fd)>
 int replace_file_contents(const std::string &path, std::string_view content,
                           const ReplaceOptions &options = {});
 
+// Puts the finished, synced file `tmp` (in the directory of `path`) in
+// place of `path`: when `backup` is given, the old file is first kept there
+// as a hard link (a missing old file is no error), then `tmp` is renamed
+// over `path` and the directory synced.  Returns 0, or an errno value with
+// `path` untouched.
+int move_into_place(const std::string &tmp, const std::string &path, const std::string &backup);
+
 // Writes all of `data` to `fd`, retrying short writes and interruptions.
 // False with errno set when any of it could not be written.
 bool write_all(int fd, std::string_view data);

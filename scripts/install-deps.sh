@@ -1,7 +1,11 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need, when any is missing.
+# Installs the Debian packages the build needs, when any is missing; with
+# --tests also those only the tests need (GoogleTest and libvterm).
 set -euo pipefail
-packages=(g++ cmake ninja-build pkg-config libncurses-dev ncurses-bin ncurses-term libvterm-dev libgtest-dev)
+packages=(g++ cmake ninja-build pkg-config libncurses-dev ncurses-bin ncurses-term)
+if [ "${1:-}" = "--tests" ]; then
+  packages+=(libvterm-dev libgtest-dev)
+fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

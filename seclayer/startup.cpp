@@ -16,6 +16,7 @@
 #include "framework/menu_file.h"
 #include "framework/soft_labels.h"
 #include "platform/authorisation.h"
+#include "platform/install_dirs.h"
 #include "platform/process_ids.h"
 #include "platform/user_db.h"
 #include "seclayer/child_settings.h"
@@ -29,7 +30,7 @@ const char *wem_warning_text, *wem_error_text;
 
 namespace {
 
-constexpr const char *builtin_dir = "/usr/lib/tesvan";
+const char *const builtin_dir = installed_definition_dir();
 constexpr const char *wem_version = "@(#) 36535470";
 constexpr const char *kvf_version = "@(#) 45438497";
 

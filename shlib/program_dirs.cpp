@@ -2,6 +2,8 @@
 
 #include "shlib/field_checks.h"
 
+#include "platform/install_dirs.h"
+
 #include <cstdlib>
 
 namespace {
@@ -23,7 +25,7 @@ bool read_dir_variable(const char *name, const char *unset, std::string &dir) {
 } // namespace
 
 bool get_tesvan_dir(std::string &dir) {
-    return read_dir_variable("TESVAN", "/usr/lib/tesvan", dir);
+    return read_dir_variable("TESVAN", installed_definition_dir(), dir);
 }
 
 bool get_program_dir(const char *name, std::string &dir) {

@@ -11,7 +11,8 @@
 // never cut, since a cut path would name another directory.
 inline constexpr std::size_t DIR_MAX = 255;
 
-// TESVAN without one trailing '/'; unset or blank gives "/usr/lib/tesvan".
+// TESVAN without one trailing '/'; unset or blank gives the
+// installed definition directory ("/usr/lib/tesvan" under the prefix /usr).
 // False (and `dir` emptied) when the value is longer than DIR_MAX.
 bool get_tesvan_dir(std::string &dir);
 // The variable `name` without one trailing '/'; unset or blank gives "" (the

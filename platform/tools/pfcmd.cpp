@@ -7,6 +7,7 @@
 // output what it would do, adds one line to the host's commands log, and
 // succeeds.  It deliberately touches nothing else, so a sample host or a test
 // can run every task of the programs without harm.
+#include "platform/integrity_check.h"
 #include "platform/platform_log.h"
 #include "platform/process_ids.h"
 
@@ -75,6 +76,8 @@ int main(int argc, char **argv) {
     set_auth_parameters(argc - 1, argv + 1);
     if (is_reporting(argv[1]))
         return report(argc - 1, argv + 1);
+    if (std::strcmp(argv[1], "authck") == 0)
+        return authck_main(argc - 1, argv + 1);
     std::fprintf(stderr, "pfcmd: %s: not a command of the sample host\n", argv[1]);
     return 2;
 }

@@ -133,6 +133,16 @@ TEST(FrameworkStart, NoPasswordEntryIsFatalBeforeTheScreen) {
     expect_restored(t);
 }
 
+TEST(FrameworkStart, TerminalThatCannotAddressTheCursorIsRefused) {
+    DemoRun r;
+    Terminal t(r.options("dumb"));
+    EXPECT_EQ(t.wait_exit_code(), 1);
+    EXPECT_NE(t.stderr_text().find("the terminal type \"dumb\" cannot address the cursor"), std::string::npos)
+        << t.stderr_text();
+    EXPECT_EQ(t.screen_text().find("ready"), std::string::npos) << t.dump();
+    expect_restored(t);
+}
+
 TEST(FrameworkStart, SuspendStopsAndContinuingBringsScreenAndLabelsBack) {
     DemoRun r;
     r.compile_terminfo();

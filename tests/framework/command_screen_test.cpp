@@ -2,7 +2,8 @@
 // plain terminal and the program's screen comes back after a key; the shell
 // hand-over runs the user's shell only for names the allowed-shell list
 // admits; a command run along PATH is never taken from the current directory;
-// the bottom-line notice waits for a key and leaves the screen as it was.
+// the bottom-line notice waits for a key and leaves the screen as it was;
+// children start with default signals, the spelling program too.
 
 #include <gtest/gtest.h>
 
@@ -53,6 +54,68 @@ TEST(CommandScreen, OutputAppearsInShellModeAndTheScreenComesBack) {
     t.send("q");
     EXPECT_EQ(t.wait_exit_code(), 0);
     expect_no_sanitizer_report(t.stderr_text());
+}
+
+TEST(CommandScreen, CommandStoppedAndContinuedKeepsTheTerminalUntilItEnds) {
+    // A job-control shell runs the demo, as a login shell does; ^Z stops the
+    // handed-over command and the program with it, fg continues both.  The
+    // command keeps the plain terminal: its input echoes, ^D ends it, and
+    // only then does the program take the screen back.
+    Sandbox sb;
+    std::string trace = sb.base() + "/trace";
+    launch_options o =
+        opts(sb, {{"DEMO_CMD", "echo COMMAND READY; cat"}, {"SHELL", "/bin/sh"}, {"TRACE", trace}});
+    o.argv = {"/bin/bash", "-c", "exec 3>&2 2>&1; set -m; \"$0\" 2>&3; echo stopped >> \"$TRACE\"; fg", demo};
+    Terminal t(o);
+    ASSERT_TRUE(t.wait_for_text("COMMAND DEMO"));
+    t.send("c");
+    ASSERT_TRUE(t.wait_for_text("COMMAND READY"));
+    t.send("\x1a");
+    ASSERT_TRUE(t.wait_until([&] { return slurp(trace) == "stopped\n"; }, "the shell saw the stop"));
+    t.send("typed line\n");
+    // Echoed by the terminal, then written back by the command.
+    ASSERT_TRUE(t.wait_until(
+        [&] {
+            int rows = 0;
+            for (int r = 0; r < 25; ++r)
+                rows += t.row_text(r) == "typed line";
+            return rows == 2;
+        },
+        "the line echoed and copied"));
+    EXPECT_EQ(t.screen_text().find("COMMAND DEMO"), std::string::npos) << "the screen came back too early";
+    t.send("\004");
+    ASSERT_TRUE(t.wait_for_text("Press any key to return"));
+    t.send("x");
+    ASSERT_TRUE(t.wait_for_text("COMMAND DEMO"));
+    ASSERT_TRUE(t.wait_for_gone("typed line"));
+    t.send("q");
+    EXPECT_EQ(t.wait_exit_code(), 0);
+    EXPECT_TRUE(same_tty_modes(t.tty_modes(), t.initial_tty_modes()));
+    expect_no_sanitizer_report(t.stderr_text());
+}
+
+TEST(CommandScreen, SpellingProgramStartsWithDefaultSignalsAndNoneBlocked) {
+    // The checker's parent ignores the terminal's signals around the start;
+    // the spelling program must not inherit that.
+    Sandbox sb;
+    std::string fake = std::string(TESVAN_TEST_PROGRAMS) + "/spell_ruvidar_fake";
+    sb.write_file(sb.home() + "/ruvidar",
+                  "#!/bin/sh\ngrep -E '^Sig(Ign|Blk)' /proc/self/status > \"$HOME/sigs\"\nexec '" + fake +
+                      "' \"$@\"\n",
+                  0755);
+    sb.write_file(sb.home() + "/ruvidar.dict", "fox\n");
+    launch_options o;
+    o.argv = {std::string(TESVAN_TEST_PROGRAMS) + "/editline_demo", "-w", "30", "-C", "-t", "fox"};
+    o.env = sb.env();
+    Terminal t(o);
+    ASSERT_TRUE(t.wait_for_text("editline demo"));
+    t.send_key("F4");
+    ASSERT_TRUE(t.wait_until([&] { return slurp(sb.home() + "/sigs").find("SigIgn") != std::string::npos; },
+                             "the spelling program's signal sets"));
+    EXPECT_EQ(slurp(sb.home() + "/sigs"), "SigBlk:\t0000000000000000\nSigIgn:\t0000000000000000\n");
+    t.send_key("Return"); // ends whatever the checker shows, then the editor
+    t.send_key("Return");
+    EXPECT_EQ(t.wait_exit_code(), 0);
 }
 
 TEST(CommandScreen, ShellEscapeRunsTheUsersShellOnlyWhenAllowed) {

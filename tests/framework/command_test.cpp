@@ -19,7 +19,6 @@
 
 #include "framework/command.h"
 #include "framework/print_pipes.h"
-#include "framework/spelling.h"
 #include "platform/sys_path.h"
 #include "tests/support/temp_dir.h"
 
@@ -176,22 +175,21 @@ TEST(RunCmd, ChildRunsWithTheRealIdsAndTheRealUsersGroups) {
 }
 
 TEST(ChildSetup, EveryChildStartsWithDefaultSignalsAndNoneBlocked) {
-    // Each way the framework starts a program, from a parent that ignores and
+    // A command and a print pipe, started from a parent that ignores and
     // blocks signals (as a waiting program does); the child records its own
-    // ignored and blocked sets.
+    // ignored and blocked sets.  (The spelling program: a screen test, since
+    // it starts once per process.)
     struct start_case {
         const char *what;
         void (*start)();
     } cases[] = {
         {"command", [] { run_cmd("exec grep -E '^Sig(Ign|Blk)' /proc/self/status > \"$OUT\"", 1, 0); }},
-        {"spelling program", [] { spell_start(); }},
         {"print pipe", [] { prt_close_pipe(prt_open_pipe("lp0", 0)); }},
     };
     for (const start_case &c : cases) {
         SCOPED_TRACE(c.what);
         TempDir d;
         const char *script = "#!/bin/sh\nexec grep -E '^Sig(Ign|Blk)' /proc/self/status > \"$OUT\"\n";
-        d.write("ruvidar", script, 0755);
         d.write("qvprint", script, 0755);
         pid_t pid = fork();
         if (pid == 0) {
@@ -211,9 +209,6 @@ TEST(ChildSetup, EveryChildStartsWithDefaultSignalsAndNoneBlocked) {
         int st = 0;
         waitpid(pid, &st, 0);
         ASSERT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0);
-        // The spelling program is not waited for: it ends by itself.
-        for (int i = 0; i < 500 && d.read("sigs").find("SigIgn") == std::string::npos; ++i)
-            usleep(10000);
         EXPECT_EQ(d.read("sigs"), "SigBlk:\t0000000000000000\nSigIgn:\t0000000000000000\n");
     }
 }

@@ -59,4 +59,18 @@ TEST(InfoLine, MinuteAlarmFallsOnABoundaryAtLeastHalfAMinuteAhead) {
     EXPECT_EQ(info_minute_delay(10, -2), 48);
 }
 
+TEST(InfoLine, EachTickIsTimedToTheNextBoundaryNotOneJustTicked) {
+    struct timing {
+        int second, jitter, shift, delay;
+    };
+    for (const timing &t : {timing{0, 2, 0, 60},     // on the boundary: the next one
+                            timing{2, 2, 2, 60},     // late by the shift
+                            timing{58, 2, -1, 61},   // early: 12:00 has ticked, 12:01 is next
+                            timing{50, 2, 0, 10},    // restarted mid-minute: the coming one
+                            timing{45, 30, -30, 45}, // within the widest shift of it
+                            timing{59, 0, 0, 1}, timing{30, 30, -30, 60}})
+        EXPECT_EQ(info_next_tick_delay(t.second, t.jitter, t.shift), t.delay)
+            << "second " << t.second << " jitter " << t.jitter << " shift " << t.shift;
+}
+
 } // namespace

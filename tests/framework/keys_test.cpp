@@ -35,6 +35,20 @@ launch_options demo_opts(const Sandbox &sb, std::vector<std::string> args,
     return o;
 }
 
+// The demo under a job-control shell, as a login shell runs it: the stop key
+// stops it, the shell writes "stopped" into `trace`, runs `before_fg` and
+// continues it with fg.
+launch_options job_control_opts(const Sandbox &sb, const std::string &trace, std::vector<std::string> args,
+                                const std::string &before_fg = ":") {
+    launch_options o = demo_opts(sb, {}, {{"KEYS_TRACE", trace}});
+    o.argv = {"/bin/bash", "-c",
+              "exec 3>&2 2>&1; set -m; \"$0\" \"$@\" 2>&3; echo stopped >> \"$KEYS_TRACE\"; " + before_fg +
+                  "; fg",
+              demo};
+    o.argv.insert(o.argv.end(), args.begin(), args.end());
+    return o;
+}
+
 // Reads the next key: it is the n-th the program reports, and shows `code`.
 struct reader {
     Terminal &t;
@@ -245,6 +259,26 @@ TEST(KeyReader, InterruptUnwindsNestedScreensToTheTop) {
     EXPECT_EQ(t.wait_exit_code(), 0);
 }
 
+TEST(KeyReader, InterruptWithNoMenuRunningCancelsOnceThenReadsAgain) {
+    // No menu engine to unwind to: the interrupt is one cancel for the screen
+    // that reads, and the next read waits for a key instead of cancelling on.
+    Sandbox sb;
+    Terminal t(demo_opts(sb, {"--no-menu-run"}));
+    ASSERT_TRUE(t.wait_for_row(0, "keys demo ready"));
+    reader r{t};
+    t.send("n");
+    ASSERT_TRUE(r.expect('n', "n"));
+    r.level = 2;
+    t.send("\003");
+    ASSERT_TRUE(r.expect(354, "interrupt at level 2"));
+    ASSERT_TRUE(t.wait_for_row(4, "back at L1"));
+    r.level = 1;
+    t.send("a");
+    ASSERT_TRUE(r.expect('a', "a after the one cancel"));
+    t.send("q");
+    EXPECT_EQ(t.wait_exit_code(), 0);
+}
+
 TEST(KeyReader, InterruptBetweenTwoReadsIsNotLost) {
     // The interrupt key pressed while the program works between reads: the
     // next read gives cancel at once, without waiting for another key.
@@ -365,6 +399,8 @@ TEST(KeyReader, HelpKeyShowsHelpAndSlotsRunInPlaceOfTheirKeys) {
 
 TEST(KeyReader, ControlFShowsTheLabelMenuAndADigitBecomesItsFunctionKey) {
     Sandbox sb;
+    sb.write_file(sb.home() + "/.tesvancolor",
+                  "Quendrix.menu_window: 3 4\nQuendrix.desc_window: 2 0\nQuendrix.prompt_window: 1 7\n");
     Terminal t(demo_opts(sb, {"--raw", "--menu"}));
     ASSERT_TRUE(t.wait_for_row(1, "Menu line"));
     reader r{t};
@@ -394,7 +430,23 @@ TEST(KeyReader, ControlFShowsTheLabelMenuAndADigitBecomesItsFunctionKey) {
         ASSERT_TRUE(r.expect('m', "redraw of the menu windows"));
         EXPECT_EQ(t.row_text(1), "Menu line");
         EXPECT_EQ(t.row_text(2), "Description line");
+        // What they draw next has their own colours again, not the labels'.
+        t.send("d");
+        ASSERT_TRUE(r.expect('d', "fresh texts in the menu windows"));
+        EXPECT_EQ(t.attrs_at(1, 0).fg, 3);
+        EXPECT_EQ(t.attrs_at(2, 0).fg, 2);
     }
+}
+
+TEST(KeyReader, ControlFHangsUpWhenInputEnds) {
+    // The label menu reads on after control-F; input that has ended must not
+    // keep it spinning.
+    Sandbox sb;
+    std::string keys = sb.write_file("keys", "\006");
+    launch_options o = demo_opts(sb, {});
+    o.argv = {"/bin/sh", "-c", "exec \"$0\" --menu < \"$1\"", demo, keys};
+    Terminal t(o);
+    EXPECT_EQ(t.wait_exit_code(), 128 + SIGHUP) << t.stderr_text();
 }
 
 TEST(KeyReader, ControlFWithoutMenuWindowsStaysItself) {
@@ -542,16 +594,7 @@ TEST(KeyReader, OnlyTheMinuteAlarmCountsAsAnIdleMinute) {
     // idle limit (here one tick, with ticks a long way apart).
     Sandbox sb;
     std::string trace = sb.base() + "/trace";
-    launch_options o = demo_opts(sb, {"--tick", "600", "--idle", "1"}, {{"KEYS_TRACE", trace}});
-    o.argv = {"/bin/bash",
-              "-c",
-              "exec 3>&2 2>&1; set -m; \"$0\" \"$@\" 2>&3; echo stopped >> \"$KEYS_TRACE\"; fg",
-              demo,
-              "--tick",
-              "600",
-              "--idle",
-              "1"};
-    Terminal t(o);
+    Terminal t(job_control_opts(sb, trace, {"--tick", "600", "--idle", "1"}));
     ASSERT_TRUE(t.wait_for_row(0, "keys demo ready"));
     t.send("\x1a");
     ASSERT_TRUE(t.wait_until([&] { return slurp(trace) == "stopped\n"; }, "the shell saw the stop"));
@@ -560,6 +603,24 @@ TEST(KeyReader, OnlyTheMinuteAlarmCountsAsAnIdleMinute) {
     t.send("a");
     ASSERT_TRUE(r.expect('a', "a after the suspension"));
     EXPECT_EQ(t.screen_text().find("idle after"), std::string::npos) << t.dump();
+}
+
+TEST(KeyReader, ClockGoesOnAfterASuspension) {
+    // The user stays away longer than the alarm's interval: the tick that
+    // falls due while the program is stopped is lost, and continuing must
+    // re-arm the alarm.
+    Sandbox sb;
+    std::string trace = sb.base() + "/trace";
+    Terminal t(job_control_opts(sb, trace, {"--tick", "1"}, "sleep 2"));
+    ASSERT_TRUE(t.wait_for_row(5, "ticks 1"));
+    t.send("\x1a");
+    ASSERT_TRUE(t.wait_until([&] { return slurp(trace) == "stopped\n"; }, "the shell saw the stop"));
+    ASSERT_TRUE(t.wait_for_row(0, "keys demo ready"));
+    ASSERT_TRUE(t.wait_for_row(5, "ticks"));
+    std::string at_resume = t.row_text(5);
+    EXPECT_TRUE(t.wait_until([&] { return t.row_text(5) != at_resume; }, "a tick after the resume"));
+    t.send("q");
+    EXPECT_EQ(t.wait_exit_code(), 0);
 }
 
 TEST(KeyReader, OtherXterminalEmulatorAndNoselectStillReadKeys) {

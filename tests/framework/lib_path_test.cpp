@@ -1,5 +1,6 @@
 // The language path for each kind of locale, and the search along a path.
 #include "framework/lib_path.h"
+#include "tests/support/fresh_process.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -39,6 +40,8 @@ TEST(LangPath, StaysWithin511CharactersByWholeEntries) {
 }
 
 TEST(LangPath, IsBuiltOnceAndKept) {
+    if (testsupport::rerun_in_fresh_process())
+        return;
     std::string first = lang_path("/one", "/lib1");
     EXPECT_EQ(first.rfind("/one:", 0), 0u);
     EXPECT_EQ(std::string(lang_path("/two", "/lib2")), first);

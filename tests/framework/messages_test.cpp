@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <string>
 
+#include "tests/support/fresh_process.h"
 #include "tests/support/temp_dir.h"
 
 namespace fs = std::filesystem;
@@ -76,6 +77,8 @@ TEST(MsgFormat, ChecksConversionsAgainstTheCallSite) {
 }
 
 TEST(MsgLibOpen, MissingFileIsFatalWithStatus1) {
+    if (testsupport::rerun_in_fresh_process())
+        return;
     TempDir d;
     std::string lib = d.path() + "/lib", users = d.path() + "/u";
     fs::create_directories(lib);
@@ -86,6 +89,8 @@ TEST(MsgLibOpen, MissingFileIsFatalWithStatus1) {
 }
 
 TEST(MsgLibOpen, FatalTextsAreCutAt80Characters) {
+    if (testsupport::rerun_in_fresh_process())
+        return;
     TempDir d;
     std::string lib = d.path() + "/" + std::string(120, 'l');
     fs::create_directories(lib);
@@ -98,6 +103,8 @@ TEST(MsgLibOpen, FatalTextsAreCutAt80Characters) {
 }
 
 TEST(MsgLibOpen, UnreadableFileIsFatalWithStatus1) {
+    if (testsupport::rerun_in_fresh_process())
+        return;
     TempDir d;
     fs::create_directories(d.path() + "/libstrs"); // found by stat, cannot be read
     setenv("QVLIB", d.path().c_str(), 1);
@@ -107,6 +114,8 @@ TEST(MsgLibOpen, UnreadableFileIsFatalWithStatus1) {
 }
 
 TEST(MsgLibOpen, WrongOrMissingVersionIsFatalWithStatus1) {
+    if (testsupport::rerun_in_fresh_process())
+        return;
     for (const char *version : {"1.0", static_cast<const char *>(nullptr)}) {
         TempDir d;
         std::string p = d.write("libstrs", small_libstrs(version));
@@ -118,6 +127,8 @@ TEST(MsgLibOpen, WrongOrMissingVersionIsFatalWithStatus1) {
 }
 
 TEST(MsgLibOpen, UserDirectoryOverridesTheLibrary) {
+    if (testsupport::rerun_in_fresh_process())
+        return;
     TempDir d;
     std::string lib = d.path() + "/lib", users = d.path() + "/u";
     fs::create_directories(lib);
@@ -135,6 +146,8 @@ TEST(MsgLibOpen, UserDirectoryOverridesTheLibrary) {
 }
 
 TEST(MsgGet, LooksUpBySectionAndStaysInsideTheFile) {
+    if (testsupport::rerun_in_fresh_process())
+        return;
     TempDir d;
     std::string p = d.write("libstrs", small_libstrs("2.0.a"));
     EXPECT_EXIT(

@@ -14,6 +14,7 @@
 
 #include "framework/command.h"
 #include "framework/print_pipes.h"
+#include "tests/support/fresh_process.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -62,6 +63,8 @@ TEST(PrintPipes, ShellLines) {
 // The names reach the programs as single arguments, and nothing of them is
 // read by the shell.
 TEST(PrintPipes, FilesAndPipesReachThePrograms) {
+    if (testsupport::rerun_in_fresh_process())
+        return;
     TempDir lib, bin, work;
     add_recorder(lib, "qvprint");
     add_recorder(lib, "qvfprint");
@@ -101,6 +104,8 @@ TEST(PrintPipes, FilesAndPipesReachThePrograms) {
 }
 
 TEST(PrintPipes, CurrentPrinter) {
+    if (testsupport::rerun_in_fresh_process())
+        return;
     EXPECT_EQ(prt_current(), nullptr);
     EXPECT_EQ(prt_set_current("first"), nullptr);
     char *old = prt_set_current("second");
@@ -115,6 +120,8 @@ TEST(PrintPipes, CurrentPrinter) {
 }
 
 TEST(PrinterDefinitions, ValuesDescriptionsAndPageLength) {
+    if (testsupport::rerun_in_fresh_process())
+        return;
     TempDir zub;
     ASSERT_EQ(mkdir((zub.path() + "/printers").c_str(), 0755), 0);
     zub.write("printers/laser", "# laser printer\n"

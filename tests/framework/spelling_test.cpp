@@ -18,6 +18,7 @@
 #include "framework/print_pipes.h"
 #include "framework/spelling.h"
 #include "framework/strv.h"
+#include "tests/support/fresh_process.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -43,6 +44,8 @@ std::vector<std::string> list_of(char **words) {
 }
 
 TEST(SpellingProtocol, ChecksWordsAndKeepsTheUsersList) {
+    if (testsupport::rerun_in_fresh_process())
+        return;
     speller_dir dir;
     ASSERT_GT(spell_start(), 0);
     EXPECT_EQ(spell_start(), spell_state()); // started once per process
@@ -87,6 +90,8 @@ TEST(SpellingProtocol, ChecksWordsAndKeepsTheUsersList) {
 }
 
 TEST(SpellingProtocol, LongWordListComesInManyRecords) {
+    if (testsupport::rerun_in_fresh_process())
+        return;
     speller_dir dir;
     std::ofstream out(dir.path() + "/words");
     std::vector<std::string> expect;
@@ -113,11 +118,15 @@ void expect_unavailable() {
 }
 
 TEST(SpellingProtocol, MissingProgramIsUnavailable) {
+    if (testsupport::rerun_in_fresh_process())
+        return;
     speller_dir dir(false);
     expect_unavailable();
 }
 
 TEST(SpellingProtocol, NotExecutableProgramIsUnavailable) {
+    if (testsupport::rerun_in_fresh_process())
+        return;
     speller_dir dir(false);
     std::ofstream(dir.path() + "/ruvidar") << "#!/bin/sh\n";
     chmod((dir.path() + "/ruvidar").c_str(), 0644);
@@ -127,6 +136,8 @@ TEST(SpellingProtocol, NotExecutableProgramIsUnavailable) {
 // A checker that ends without an answer: the word counts as known, and the
 // checker is not asked again.
 TEST(SpellingProtocol, DeadProgramBecomesUnavailable) {
+    if (testsupport::rerun_in_fresh_process())
+        return;
     speller_dir dir;
     spell_record rec;
     EXPECT_EQ(spell_check(&rec, "die"), 1);
@@ -138,6 +149,8 @@ TEST(SpellingProtocol, DeadProgramBecomesUnavailable) {
 // A checker that ends after an answer: the next request meets a closed pipe,
 // which must not end the program.
 TEST(SpellingProtocol, ClosedPipeDoesNotEndTheProgram) {
+    if (testsupport::rerun_in_fresh_process())
+        return;
     speller_dir dir;
     spell_record rec;
     EXPECT_EQ(spell_check(&rec, "quit"), 1); // answered, then gone
@@ -149,6 +162,8 @@ TEST(SpellingProtocol, ClosedPipeDoesNotEndTheProgram) {
 // The printout goes to the current printer in pages of its form length less
 // two lines, each headed by the numbered page header.
 TEST(SpellingProtocol, WordListPrintout) {
+    if (testsupport::rerun_in_fresh_process())
+        return;
     ASSERT_EQ(msg_load(TESVAN_FW_DIR "/libstrs"), 1);
     speller_dir dir;
     std::ofstream(dir.path() + "/words") << "h\ng\nf\ne\nd\nc\nb\na\n";

@@ -9,12 +9,15 @@
 //   --menu       menu-line and description windows on rows 1 and 2, so
 //                control-F shows the soft-label key menu
 //   --help FILE  attach the help file FILE (default topic 2)
+//   --no-menu-run  no menu counts as running: nothing is there to unwind to
 // At level 1 the reader counts as waiting at the top menu, whose last item's
 // hot key is "X".  "n" enters a deeper level, cancel (354) leaves one, "q" at
-// level 1 ends the program, "w" works a while before the next read, "m" redraws the menu windows from their
-// contents, a platform event (506) shows its report's position on row 8.
+// level 1 ends the program, "w" works a while before the next read, "m"
+// redraws the menu windows from their contents, "d" draws their texts afresh,
+// a platform event (506) shows its report's position on row 8.
 #include "framework/alarm.h"
 #include "framework/app_start.h"
+#include "framework/colour.h"
 #include "framework/help.h"
 #include "framework/keys.h"
 #include "framework/lib_path.h"
@@ -84,11 +87,13 @@ void draw_menu() {
 
 bool run_level(int level) {
     for (;;) {
-        menu_at_top_level = level == 1;
+        menu_at_top_level = level == 1 && menu_runs;
         int key = read_raw ? get_key_raw() : get_wkey(stdscr);
         menu_at_top_level = 0;
         std::string seen =
             "L" + std::to_string(level) + " #" + std::to_string(++count) + " key " + std::to_string(key);
+        if (key == 'd')
+            draw_menu();
         if (key == 'm' && line_win) {
             // Redraw the menu windows from what they hold, before the key is
             // reported, so a test that sees the report sees the redraw too.
@@ -122,6 +127,7 @@ int main(int argc, char **argv) {
     int tick_secs = 0, idle_after = 0;
     bool menu = false;
     const char *help_file = nullptr;
+    menu_runs = 1;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if (a == "--raw")
@@ -134,6 +140,8 @@ int main(int argc, char **argv) {
             idle_after = std::atoi(argv[++i]);
         else if (a == "--menu")
             menu = true;
+        else if (a == "--no-menu-run")
+            menu_runs = 0;
         else if (a == "--help" && i + 1 < argc)
             help_file = argv[++i];
         else if (a == "--exit-request")
@@ -152,6 +160,8 @@ int main(int argc, char **argv) {
     if (menu) {
         line_win = newwin(1, COLS, 1, 0);
         desc_win = newwin(1, COLS, 2, 0);
+        set_window_colour(line_win, menu_window);
+        set_window_colour(desc_win, desc_window);
         fkey_set_label(3, "Choices");
         fkey_set_label(8, "Command");
         draw_menu();

@@ -1,6 +1,8 @@
 // The definition and program directories from the environment.
 #include "shlib/program_dirs.h"
 
+#include "platform/install_dirs.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -27,10 +29,11 @@ TEST(ProgramDirs, TrailingSlashBlanksAndUnset) {
         std::string tesvan, program;
     };
     const std::string long_dir = "/" + std::string(DIR_MAX, 'd');
+    const std::string installed = installed_definition_dir();
     const row rows[] = {
-        {std::nullopt, true, "/usr/lib/tesvan", ""},
-        {"", true, "/usr/lib/tesvan", ""},
-        {" \t ", true, "/usr/lib/tesvan", ""},
+        {std::nullopt, true, installed, ""},
+        {"", true, installed, ""},
+        {" \t ", true, installed, ""},
         {"/opt/defs/", true, "/opt/defs", "/opt/defs"},
         {"/opt/defs//", true, "/opt/defs/", "/opt/defs/"},
         {"relative", true, "relative", "relative"},

@@ -11,11 +11,8 @@
 extern char **environ;
 
 namespace testsupport {
-namespace {
 
-// Runs argv (argv[0] looked up along PATH unless it holds a slash) and
-// returns its exit status, -1 if it could not be run or died of a signal.
-int run(const std::vector<std::string> &args, std::string *err) {
+int run_tool(const std::vector<std::string> &args, std::string *err) {
     std::vector<char *> argv;
     for (const std::string &a : args)
         argv.push_back(const_cast<char *>(a.c_str()));
@@ -56,17 +53,15 @@ int run(const std::vector<std::string> &args, std::string *err) {
     return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
 }
 
-} // namespace
-
 int compile_def(const std::string &tool, const std::string &source, const std::string &output,
                 std::string *err) {
     std::string prog =
         tool.find('/') == std::string::npos ? std::string(TESVAN_TOOLS_DIR) + "/" + tool : tool;
-    return run({prog, source, output}, err);
+    return run_tool({prog, source, output}, err);
 }
 
 int compile_terminfo(const std::string &source, const std::string &dir, std::string *err) {
-    return run({"tic", "-x", "-o", dir, source}, err);
+    return run_tool({"tic", "-x", "-o", dir, source}, err);
 }
 
 } // namespace testsupport

@@ -4,8 +4,14 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace testsupport {
+
+// Runs `args` (args[0] looked up along PATH unless it holds a slash) and
+// returns its exit status, -1 if it could not be run or died of a signal;
+// standard error as for compile_def below.
+int run_tool(const std::vector<std::string> &args, std::string *err = nullptr);
 
 // Compiles `source` into `output` with `tool` (a name in the built tools
 // directory, or a path holding a slash).  Returns the tool's exit status, -1
