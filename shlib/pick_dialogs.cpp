@@ -4,6 +4,7 @@
 
 #include "shlib/fatal_error.h"
 #include "shlib/file_checks.h"
+#include "shlib/shell_lines.h"
 #include "shlib/std_windows.h"
 #include "shlib/syslibstrs.h"
 
@@ -16,6 +17,8 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+
+#include <unistd.h>
 
 namespace {
 
@@ -113,7 +116,50 @@ std::string entry_path(const char *name, const char *dir) {
     return relative_path(full.c_str()).value_or(full);
 }
 
+// The command pickers' common part: the output read into `lines`, the
+// chosen indexes; the key that ended the choice.
+int pick_from_command(const char *line, const char *show, const char *skip, int &status, char sep, bool multi,
+                      syslist &lines, syslist &shown, std::vector<int> &chosen) {
+    chosen.clear();
+    std::vector<int> show_columns = parse_columns(show, 19);
+    std::vector<int> skip_lines = parse_columns(skip, 499);
+    std::string output;
+    status = run_to_temp(line, output);
+    if (status != 0) {
+        if (!output.empty())
+            unlink(output.c_str());
+        err_show(get_syslibstr(2));
+        return PICK_CANCELLED;
+    }
+    file2array(output.c_str(), lines);
+    unlink(output.c_str());
+    array2select(lines, shown, show_columns, sep);
+    // An empty output, or one of heading lines only, is nothing to choose
+    // from; run_list says so.
+    return run_list(shown, iarray2enable(skip_lines, shown.count()), multi, chosen);
+}
+
 } // namespace
+
+std::string pp_cmd(const char *line, const char *show, const char *take, const char *skip, int &status,
+                   char sep) {
+    syslist lines, shown;
+    std::vector<int> chosen;
+    int key = pick_from_command(line, show, skip, status, sep, false, lines, shown, chosen);
+    if (key != PICK_CHOSEN || chosen.empty())
+        return "";
+    return selectfield(lines.items[static_cast<size_t>(chosen.front())], parse_columns(take, 19), sep);
+}
+
+std::string pp_mscmd(const char *line, const char *show, const char *, const char *skip, int &status,
+                     char sep) {
+    syslist lines, shown;
+    std::vector<int> chosen;
+    int key = pick_from_command(line, show, skip, status, sep, true, lines, shown, chosen);
+    if (key != PICK_CHOSEN || chosen.empty())
+        return "";
+    return shown.items[static_cast<size_t>(chosen.front())];
+}
 
 int pick_one(syslist &list, int &index, const std::string &mask) {
     std::vector<int> chosen;

@@ -20,6 +20,20 @@ int pick_one(syslist &list, int &index, const std::string &mask = {});
 // Several items: their indexes in `indexes` (empty unless chosen).
 int pick_many(syslist &list, std::vector<int> &indexes, const std::string &mask = {});
 
+// A pick list over the output of a shell line (stdout and stderr), one line
+// an item, at most SYSLIST_MAX: `show` is the column list of what each item
+// shows, `take` the columns of the chosen line that come back, `skip` the
+// 1-based numbers of lines that cannot be chosen (such as a heading), all
+// as parse_columns reads them, fields cut at `sep`.  Every value that goes
+// into `line` must have been quoted with shell_quote.  A command that fails
+// (its wait status in `status`) or leaves nothing to choose shows library
+// message 2; the result is then empty, as it is on cancel.
+std::string pp_cmd(const char *line, const char *show, const char *take, const char *skip, int &status,
+                   char sep);
+// The same with several lines chosen: the shown text of the first of them.
+std::string pp_mscmd(const char *line, const char *show, const char *take, const char *skip, int &status,
+                     char sep);
+
 // Keeps a name of the file browser (1) or leaves it out (0); `dir` is the
 // real directory the browser lists.
 using file_filter = int (*)(const char *name, const char *dir);

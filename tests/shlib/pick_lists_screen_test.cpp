@@ -98,4 +98,52 @@ TEST(PickLists, TranslationTablesComeFromTheirHostDirectory) {
     run.pick("T", "ibm437", {"End", "Return"}, "key 352 text [/usr/lib/mapchan/translate/ibm437]");
 }
 
+TEST(PickLists, CommandOutputLinesGiveTheirColumnsAndHeadingsCannotBeChosen) {
+    const std::string who = "printf 'USER  TTY   SINCE\\nroot  tty01 Mar\\nalice tty02 Apr\\n'";
+    // clang-format off
+    struct row {
+        const char *item, *show, *take, *skip;
+        std::vector<std::string> keys;
+        std::string result;
+    } rows[] = {
+        // The heading is line 1: the list starts below it and never reaches it.
+        {"C", "1 3", "2", "1", {"Return"},               "chosen [tty01] status 0"},
+        {"C", "1 3", "2", "1", {"Up", "Return"},         "chosen [tty01] status 0"},
+        {"C", "1 3", "2", "1", {"Down", "Return"},       "chosen [tty02] status 0"},
+        {"C", "1 3", "2", "",  {"Return"},               "chosen [TTY] status 0"},
+        {"C", "1 3", "1", "",  {"Escape"},               "chosen [] status 0"},
+        // Several lines: the shown text of the first one chosen.
+        {"S", "2 3", "",  "1", {"Down", " ", "Up", " ", "Return"}, "chosen [tty01 Mar] status 0"},
+    };
+    // clang-format on
+    for (const row &r : rows) {
+        SCOPED_TRACE(r.result);
+        pick_run run(
+            {}, {{"DEMO_CMD", who}, {"DEMO_SHOW", r.show}, {"DEMO_TAKE", r.take}, {"DEMO_SKIP", r.skip}});
+        run.pick(r.item, "Apr", r.keys, r.result);
+    }
+    pick_run run({},
+                 {{"DEMO_CMD", "echo 'x:y z:w'"}, {"DEMO_SHOW", "0"}, {"DEMO_TAKE", "2"}, {"DEMO_SEP", ":"}});
+    run.pick("C", "x:y z:w", {"Return"}, "chosen [y z] status 0");
+}
+
+TEST(PickLists, ACommandThatFailsOrLeavesNothingToChooseIsNoFailureOfTheProgram) {
+    struct row {
+        std::string command, skip, result;
+    } rows[] = {
+        {"true", "1", "chosen [] status 0"},              // no output, and a heading line asked for
+        {"echo HEADING", "1 2", "chosen [] status 0"},    // headings only
+        {"echo out; exit 3", "", "chosen [] status 768"}, // the wait status of the failure
+    };
+    for (const row &r : rows) {
+        SCOPED_TRACE(r.command);
+        pick_run run(
+            {}, {{"DEMO_CMD", r.command}, {"DEMO_SHOW", "0"}, {"DEMO_TAKE", "0"}, {"DEMO_SKIP", r.skip}});
+        run.t->send("C");
+        ASSERT_TRUE(run.t->wait_for_text("There is nothing to choose from"));
+        run.t->send_key("Return");
+        EXPECT_TRUE(run.t->wait_for_row(5, r.result));
+    }
+}
+
 } // namespace

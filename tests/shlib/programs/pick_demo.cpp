@@ -7,6 +7,7 @@
 #include "shlib/archive_devices.h"
 #include "shlib/field_choosers.h"
 #include "shlib/menu_actions.h"
+#include "shlib/pick_dialogs.h"
 #include "shlib/status_line.h"
 #include "shlib/std_windows.h"
 #include "shlib/task_startup.h"
@@ -69,11 +70,28 @@ int archive(int) {
 int table(int) {
     return run_chooser(pick_trans_table);
 }
-int command(int) {
+const char *setting(const char *name) {
+    const char *value = std::getenv(name);
+    return value ? value : "";
+}
+
+using command_picker = std::string (*)(const char *, const char *, const char *, const char *, int &, char);
+
+int run_command_picker(command_picker picker) {
+    int status = -2;
+    const char *sep = std::getenv("DEMO_SEP");
+    std::string chosen = picker(setting("DEMO_CMD"), setting("DEMO_SHOW"), setting("DEMO_TAKE"),
+                                setting("DEMO_SKIP"), status, sep && *sep ? sep[0] : ' ');
+    show_result("chosen [" + chosen + "] status " + std::to_string(status));
+    restart_clock();
     return MR_STAY;
 }
+
+int command(int) {
+    return run_command_picker(pp_cmd);
+}
 int several(int) {
-    return MR_STAY;
+    return run_command_picker(pp_mscmd);
 }
 
 int demo_mode(int, char **) {
