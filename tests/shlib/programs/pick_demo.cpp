@@ -11,6 +11,7 @@
 #include "shlib/status_line.h"
 #include "shlib/std_windows.h"
 #include "shlib/task_startup.h"
+#include "tests/shlib/programs/demo_files.h"
 
 #include "framework/form_engine.h"
 #include "framework/menu_engine.h"
@@ -106,19 +107,5 @@ menu_action handler_table[] = {user,  many,    group,   disks,      entry,     f
 int main(int argc, char **argv) {
     if (const char *sep = std::getenv("DEMO_PICK_SEP"))
         set_pick_separator(sep);
-    task_program demo{};
-    demo.menu_mode = demo_mode;
-    demo.dir_variable = "DEMODIR";
-    demo.form_file = ".demoform";
-    demo.full_menu = ".pickmenu";
-    demo.restricted_menu = ".pickmenu";
-    demo.help_file = ".demohelp";
-    demo.error_file = ".demoerrs";
-    demo.prompt_file = ".demoprompts";
-    demo.help_title = "Pick";
-    demo.help_minimum = 2;
-    demo.label_prompt = 1;
-    demo.slot9_prompt = 8;
-    demo.title_prompt = 9;
-    task_program_main(demo, argc, argv);
+    task_program_main(demo_task_program(demo_mode, ".pickmenu", ".pickmenu"), argc, argv);
 }
