@@ -173,12 +173,12 @@ pid_t start_child(const child_plan &plan) {
     return pid;
 }
 
-int wait_child(pid_t pid, bool handed_over) {
+int wait_child(pid_t pid) {
     held_signals held;
     held.set(SIGINT, SIG_IGN);
     held.set(SIGQUIT, SIG_IGN);
     held.set(SIGALRM, SIG_IGN);
-    if (handed_over) {
+    if (!ap_in_screen_mode()) {
         held.set(SIGTSTP, SIG_DFL);
         held.set(SIGCONT, SIG_DFL);
     }

@@ -43,9 +43,9 @@ struct child_plan {
 pid_t start_child(const child_plan &plan);
 
 // Waits for `pid` while the terminal's interrupt, quit and the alarm are
-// ignored here, so that only the command sees them.  With `handed_over` the
-// command has the terminal: stop and continue take their default action,
-// so the stop key stops program and command together and both carry on
-// after it.  Otherwise a stop request of the key reader suspends the
-// program as between keys.  The wait status, or -1 when waiting failed.
-int wait_child(pid_t pid, bool handed_over);
+// ignored here, so that only the command sees them.  Out of screen mode the
+// command has the terminal: stop and continue take their default action, so
+// the stop key stops program and command together and both carry on after
+// it.  In screen mode a stop request of the key reader suspends the program
+// as between keys.  The wait status, or -1 when waiting failed.
+int wait_child(pid_t pid);

@@ -107,7 +107,7 @@ int run_plan(child_plan &plan, const char *const *argv, const char *title, int m
 
     alarm_stop();
     pid_t pid = start_child(plan);
-    int status = pid < 0 ? -1 : wait_child(pid, hands_over(mode));
+    int status = pid < 0 ? -1 : wait_child(pid);
     if (hands_over(mode))
         ap_screen_mode();
 
@@ -175,12 +175,12 @@ int decode_status(int status) {
     return WEXITSTATUS(status);
 }
 
-int fork_exec_plan(child_plan &plan, bool handed_over) {
+int fork_exec_plan(child_plan &plan) {
     // These commands keep the alarm's default: only the display runs ask
     // their commands to ignore it.
     plan.ignore_alarm = false;
     pid_t pid = start_child(plan);
-    return pid < 0 ? -1 : decode_status(wait_child(pid, handed_over));
+    return pid < 0 ? -1 : decode_status(wait_child(pid));
 }
 
 child_plan to_file_plan(const char *path, const char *const *argv, const char *file) {
@@ -196,7 +196,7 @@ child_plan to_file_plan(const char *path, const char *const *argv, const char *f
 int with_terminal_handed_over(child_plan plan) {
     ap_shell_mode();
     alarm_stop();
-    int result = fork_exec_plan(plan, true);
+    int result = fork_exec_plan(plan);
     ap_screen_mode();
     return result;
 }
@@ -261,12 +261,12 @@ int cat_copy(const char *destination, const char *source) {
 
 int fork_exec(const char *path, const char *const *argv) {
     child_plan plan = program_plan(path, argv);
-    return fork_exec_plan(plan, false);
+    return fork_exec_plan(plan);
 }
 
 int fork_exec_to(const char *path, const char *const *argv, const char *file) {
     child_plan plan = to_file_plan(path, argv, file);
-    return fork_exec_plan(plan, false);
+    return fork_exec_plan(plan);
 }
 
 int exec_wait(const char *const *argv) {

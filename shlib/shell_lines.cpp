@@ -66,7 +66,7 @@ int shell_run(const char *line) {
     ap_shell_mode();
     alarm_stop();
     pid_t pid = start_child(plan);
-    int status = pid < 0 ? -1 : wait_child(pid, true);
+    int status = pid < 0 ? -1 : wait_child(pid);
     ap_screen_mode();
     return status;
 }

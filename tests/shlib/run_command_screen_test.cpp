@@ -308,9 +308,13 @@ TEST(RunCommandScreen, ExitStatusesSignalsAndFailuresToStart) {
         t.send("R");
         ASSERT_TRUE(t.wait_for_row(24, "Press any key to continue"));
         if (!r.shown.empty()) {
-            EXPECT_TRUE(t.screen_text().find(r.shown) != std::string::npos ||
-                        t.stderr_text().find(r.shown + "\n") != std::string::npos)
-                << t.dump();
+            // The command's standard error is the program's: a pipe here.
+            EXPECT_TRUE(t.wait_until(
+                [&] {
+                    return t.screen_text().find(r.shown) != std::string::npos ||
+                           t.stderr_text().find(r.shown + "\n") != std::string::npos;
+                },
+                r.shown));
         }
         t.send("x");
         EXPECT_TRUE(t.wait_for_row(5, r.result));
@@ -344,7 +348,7 @@ TEST(RunCommandScreen, ShellLineRunners) {
     const row rows[] = {
         {"W", quoted_line("rec", values), "'\"dq\"' '*'", "status exit 0"}, // the line's end in the info line
         {"U", quoted_line("rec", values), " Running command:", "status exit 0"},
-        {"C", "echo to-out; echo to-err >&2; rec " + shell_quote(values[2]), "to-err", "status exit 0"},
+        {"C", "echo to-out; echo to-err >&2; rec " + shell_quote(values[2]), " Lines ", "status exit 0"},
         {"T", "echo first; rec " + shell_quote(values[3]), "", "status exit 0 in tmp: first"},
     };
     for (const row &r : rows) {
@@ -357,8 +361,9 @@ TEST(RunCommandScreen, ShellLineRunners) {
         if (!r.during.empty()) {
             ASSERT_TRUE(t.wait_for_text(r.during));
             if (r.item[0] == 'C') {
-                EXPECT_NE(t.screen_text().find("to-out"), std::string::npos);
-                EXPECT_NE(t.row_text(5).find(" Lines "), std::string::npos);
+                EXPECT_TRUE(t.wait_for_row(5, " Lines "));
+                EXPECT_TRUE(t.wait_for_row(6, "to-out"));
+                EXPECT_TRUE(t.wait_for_row(7, "to-err"));
                 t.send_key("Escape");
             } else {
                 ASSERT_TRUE(t.wait_for_row(24, "Press any key to continue"));
