@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 using namespace testsupport;
 
 namespace {
@@ -198,6 +200,25 @@ TEST(MainMenuLauncher, TaskProgramLeftByItsExitKeyEndsAtTheTopMenusLastItem) {
     EXPECT_EQ(m.sb.command_log("quoril"), std::vector<std::string>{"'-s'"});
     EXPECT_TRUE(same_tty_modes(t.tty_modes(), t.initial_tty_modes()));
     expect_no_sanitizer_report(t.stderr_text());
+}
+
+// What the README's first command starts once it has built the suite.
+TEST(MainMenuSampleHost, StartsOnItsHostAndLeavesByTheExitKey) {
+    TempDir dir;
+    launch_options o;
+    o.argv = {"/bin/bash", std::string(TESVAN_SOURCE_DIR) + "/scripts/sample-host.sh", TESVAN_BINARY_DIR,
+              dir.file("host")};
+    o.env = {{"PATH", "/usr/bin:/bin"}, {"LANG", "C"}};
+    for (const char *name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"})
+        if (const char *value = std::getenv(name))
+            o.env[name] = value;
+    Terminal t(o);
+    ASSERT_TRUE(top_menu(t));
+    // The information line shows the invoker's home on the sample host.
+    EXPECT_TRUE(t.wait_for_row(3, dir.file("host") + "/"));
+    t.send_key("F2");
+    EXPECT_EQ(t.wait_exit_code(), 0);
+    EXPECT_TRUE(same_tty_modes(t.tty_modes(), t.initial_tty_modes()));
 }
 
 } // namespace
