@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <new>
 #include <string>
@@ -439,6 +440,13 @@ uint32_t mf_checksum(uint32_t value, const void *bytes, size_t length) {
     return mffmt::checksum(value, bytes, length);
 }
 
-const char *mf_kept_text(const char *key) {
-    return mf_fetch(nullptr, key)->text;
+const char *mf_kept_text(const char *key, const char *def) {
+    // One record a key, never released: the map stays reachable to the end.
+    static auto *kept = new std::map<std::string, mf_msg *>;
+    auto found = kept->find(key);
+    if (found != kept->end())
+        return found->second->text;
+    mf_msg *msg = mf_get_default(nullptr, key, def);
+    kept->emplace(key, msg);
+    return msg->text;
 }

@@ -86,4 +86,6 @@ uint32_t mf_checksum(uint32_t value, const void *bytes, size_t length);
 
 // Lookup by key in the whole chain, returning the text of a record that is
 // held for the rest of the run: for texts a routine fetches once and keeps.
-const char *mf_kept_text(const char *key);
+// A missing key gives `def` when one is given.  Later calls for the same key
+// give the same text.
+const char *mf_kept_text(const char *key, const char *def = nullptr);

@@ -23,6 +23,7 @@
 #include "seclayer/diagnostics.h"
 #include "seclayer/layer_windows.h"
 #include "seclayer/program_hooks.h"
+#include "seclayer/screen.h"
 #include "seclayer/status_line.h"
 
 const char *kvf_none_text, *kvf_warning_text, *kvf_error_text;
@@ -36,8 +37,6 @@ constexpr const char *kvf_version = "@(#) 45438497";
 
 std::string fw_dir = builtin_dir, lib_dir = builtin_dir, prog_dir = builtin_dir;
 int subshell = 0;
-std::FILE *form_file = nullptr;
-std::string form_path;
 msgfile *wem_file = nullptr, *kvf_file = nullptr, *prog_file = nullptr;
 
 const char *text(const char *key) {
@@ -76,12 +75,6 @@ const std::string &program_dir() {
 }
 int subshell_mode() {
     return subshell;
-}
-std::FILE *kvf_form_file() {
-    return form_file;
-}
-const char *kvf_form_path() {
-    return form_path.c_str();
 }
 
 void usage() {
@@ -174,9 +167,10 @@ menu_state *kvf_init(const char *kvf_path, const char *form, const char *menu, c
         }
     }
     if (form) {
-        form_path = form;
-        if (!(form_file = std::fopen(form, "re")))
+        std::FILE *form_file = std::fopen(form, "re");
+        if (!form_file)
             diag_fatal_errno(errno, "%s: %s", text("formfile,main,kvf"), form);
+        kvf_set_form_file(form_file, form);
     }
     if (context && state && !menu_set_mode_window(state, dimension_window(DIM_CONTEXT), context))
         diag_fatal_errno(errno, "%s", text("context,init,kvf"));

@@ -42,9 +42,6 @@ menu_state *kvf_init(const char *kvf_path, const char *form_path, const char *me
 void kvf_fkeys(int count, const char *const *labels, const fkey_handler_fn *handlers);
 void wem_init(mode_t saved_umask, const char *wem_path);
 
-// The form file, open for the whole run, and its path.
-std::FILE *kvf_form_file();
-const char *kvf_form_path();
 // The standard texts of the two layers.
 extern const char *kvf_none_text, *kvf_warning_text, *kvf_error_text;
 extern const char *wem_warning_text, *wem_error_text;
