@@ -1,18 +1,30 @@
 // Word and paragraph motions of the multi-line editor.  They read the lines
-// as the editor shows them and never change the text.
+// as the editor shows them, step by whole characters and never change the
+// text.
 #include "framework/editor_motions.h"
 
 #include "framework/multiline_editor.h"
+#include "framework/text_chars.h"
 
 #include <algorithm>
-#include <cctype>
 #include <string>
 
 namespace {
 
-bool is_word(char c) {
-    unsigned char u = static_cast<unsigned char>(c);
-    return std::isalnum(u) || c == '\'' || c == '_';
+int size_of(const std::string &t) {
+    return static_cast<int>(t.size());
+}
+
+bool is_word(const std::string &t, int i) {
+    return tc_is_word(t.data(), size_of(t), i);
+}
+
+int next_char(const std::string &t, int i) {
+    return tc_next(t.data(), size_of(t), i);
+}
+
+int prev_char(const std::string &t, int i) {
+    return tc_prev(t.data(), size_of(t), i);
 }
 
 } // namespace
@@ -23,11 +35,11 @@ int me_nextword(ed_state *st, int *line, int *col) {
     int c = *col;
     // Off the word the cursor is in, then on to the next word's start,
     // across line ends and blank lines.
-    while (c < static_cast<int>(t.size()) && is_word(t[static_cast<size_t>(c)]))
-        ++c;
+    while (c < size_of(t) && is_word(t, c))
+        c = next_char(t, c);
     for (;;) {
-        while (c < static_cast<int>(t.size()) && !is_word(t[static_cast<size_t>(c)]))
-            ++c;
+        while (c < size_of(t) && !is_word(t, c))
+            c = next_char(t, c);
         if (c < static_cast<int>(t.size()))
             break;
         if (n + 1 >= ed_line_count(st))
@@ -45,8 +57,8 @@ int me_prevword(ed_state *st, int *line, int *col) {
     std::string t = ed_line_text(st, n);
     int c = std::min(*col, static_cast<int>(t.size()));
     for (;;) {
-        while (c > 0 && !is_word(t[static_cast<size_t>(c - 1)]))
-            --c;
+        while (c > 0 && !is_word(t, prev_char(t, c)))
+            c = prev_char(t, c);
         if (c > 0)
             break;
         if (n == 0)
@@ -54,8 +66,8 @@ int me_prevword(ed_state *st, int *line, int *col) {
         t = ed_line_text(st, --n);
         c = static_cast<int>(t.size());
     }
-    while (c > 0 && is_word(t[static_cast<size_t>(c - 1)]))
-        --c;
+    while (c > 0 && is_word(t, prev_char(t, c)))
+        c = prev_char(t, c);
     *line = n;
     *col = c;
     return 1;

@@ -43,6 +43,25 @@ long read_at(int fd, long offset, void *buf, size_t len) {
     return static_cast<long>(got);
 }
 
+// Whether the text read at `offset` (`got` bytes of it in err_buf) ends in
+// its NUL inside the file: a file cut short inside a text must not pass the
+// piece that is left for the whole text.
+bool ends_in_file(int fd, long offset, long got) {
+    if (std::memchr(err_buf, '\0', static_cast<size_t>(got)))
+        return true;
+    if (got < errfmt::text_buffer)
+        return false;
+    char chunk[256];
+    for (long at = offset + got;;) {
+        long n = read_at(fd, at, chunk, sizeof chunk);
+        if (n <= 0)
+            return false;
+        if (std::memchr(chunk, '\0', static_cast<size_t>(n)))
+            return true;
+        at += n;
+    }
+}
+
 } // namespace
 
 int err_attach(int fd, WINDOW *win) {
@@ -75,9 +94,9 @@ const char *err_text(int n) {
         return nullptr;
     std::memset(err_buf, 0, sizeof err_buf);
     long got = read_at(err_fd, offset, err_buf, errfmt::text_buffer);
-    if (got <= 0)
+    if (got <= 0 || !ends_in_file(err_fd, offset, got))
         return nullptr;
-    // A text without its NUL in the 80 bytes read ends at 79 characters.
+    // A longer text ends at 79 characters.
     err_buf[errfmt::text_max] = '\0';
     err_topic = static_cast<int>(topic);
     return err_buf;

@@ -20,6 +20,7 @@
 #include <cstring>
 #include <ctime>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 
 namespace {
@@ -180,26 +181,91 @@ std::string fsel_long_line(const std::string &name, const struct stat &st, bool 
     return line;
 }
 
+fsel_entry fsel_listing::operator[](size_t i) const {
+    const record &r = entries_[i];
+    return {str(r.name), str(r.line), r.group == 1 || r.group == 2};
+}
+
+void fsel_listing::clear() {
+    // Given back, not kept: a large listing is not held after its choice.
+    std::string().swap(text_);
+    std::vector<record>().swap(entries_);
+}
+
+void fsel_listing::reserve(size_t count, size_t bytes) {
+    entries_.reserve(count);
+    text_.reserve(bytes);
+}
+
+bool fsel_listing::add(std::string_view name, std::string_view line, bool dir, time_t mtime) {
+    size_t need = line.size() + 1 + (line == name ? 0 : name.size() + 1);
+    if (text_.size() + need >= (size_t{1} << 30))
+        return false;
+    try {
+        record r{};
+        r.mtime = mtime;
+        r.line = static_cast<uint32_t>(text_.size());
+        text_.append(line).push_back('\0');
+        r.name = r.line;
+        if (line != name) {
+            r.name = static_cast<uint32_t>(text_.size()) & ((1u << 30) - 1);
+            text_.append(name).push_back('\0');
+        }
+        r.group = name == ".." ? 1 : dir ? 2 : 3;
+        entries_.push_back(r);
+    } catch (const std::bad_alloc &) {
+        return false;
+    }
+    return true;
+}
+
+void fsel_listing::sort(bool has_extra) {
+    if (has_extra && !entries_.empty())
+        entries_[0].group = 0;
+    // In place: a listing of many entries needs no second copy to be sorted.
+    std::sort(entries_.begin(), entries_.end(), [this](const record &a, const record &b) {
+        if (a.group != b.group)
+            return a.group < b.group;
+        int c = 0;
+        if (options & FSEL_BY_TIME)
+            c = a.mtime < b.mtime ? -1 : b.mtime < a.mtime ? 1 : 0;
+        if (c == 0) // equal times: by name, so the order is stable
+            c = std::strcoll(str(a.name), str(b.name));
+        return (options & FSEL_REVERSE) ? c > 0 : c < 0;
+    });
+}
+
 bool fsel_read_dir(const char *dir, const char *pattern, int mode, bool allow_up, const char *extra,
-                   std::vector<fsel_entry> &out) {
+                   fsel_listing &out) {
     out.clear();
     if (!pattern || !*pattern)
         pattern = "*";
     std::unique_ptr<DIR, int (*)(DIR *)> d(opendir(dir && *dir ? dir : "."), closedir);
     if (!d)
         return false;
+    // A first pass counts the names, so the listing is made in one piece
+    // instead of growing (and being copied) as it is read.
+    size_t count = 0, bytes = 0;
+    while (struct dirent *e = readdir(d.get())) {
+        ++count;
+        bytes += std::strlen(e->d_name) + 2;
+    }
+    rewinddir(d.get());
+    const bool long_lines = (options & FSEL_LONG) != 0;
+    out.reserve(count + 1, long_lines ? bytes + count * 64 : bytes + 16);
     name_cache cache;
     active_cache = &cache;
     struct reset_cache {
         ~reset_cache() { active_cache = nullptr; }
     } reset;
+    const bool has_extra = extra && *extra;
+    if (has_extra && !out.add(extra, extra, false, 0))
+        return false;
     bool show_hidden = pattern[0] == '.';
-    fsel_entry up;
-    bool have_up = false;
-    std::vector<fsel_entry> dirs, files;
+    std::string line;
     errno = 0;
     while (struct dirent *e = readdir(d.get())) {
-        std::string name = e->d_name;
+        std::string_view name = e->d_name;
         if (name == "..") {
             if (!allow_up)
                 continue;
@@ -210,67 +276,32 @@ bool fsel_read_dir(const char *dir, const char *pattern, int mode, bool allow_up
         if (fstatat(dirfd(d.get()), e->d_name, &st, 0) != 0 &&
             fstatat(dirfd(d.get()), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
             continue; // vanished while we read
-        fsel_entry entry;
-        entry.name = name;
-        entry.dir = S_ISDIR(st.st_mode);
-        entry.mtime = st.st_mtime;
-        if (!entry.dir && (mode == FSEL_DIRS || !fsel_glob_match(pattern, e->d_name)))
+        bool is_dir = S_ISDIR(st.st_mode);
+        if (!is_dir && (mode == FSEL_DIRS || !fsel_glob_match(pattern, e->d_name)))
             continue;
-        if (options & FSEL_LONG)
-            entry.line = fsel_long_line(name, st, entry.dir);
-        else if ((options & FSEL_SLASH) && entry.dir)
-            entry.line = name + "/";
-        else
-            entry.line = name;
-        if (name == "..") {
-            up = std::move(entry);
-            have_up = true;
-        } else {
-            (entry.dir ? dirs : files).push_back(std::move(entry));
+        std::string_view shown = name;
+        if (long_lines) {
+            line = fsel_long_line(e->d_name, st, is_dir);
+            shown = line;
+        } else if ((options & FSEL_SLASH) && is_dir) {
+            line.assign(name).push_back('/');
+            shown = line;
         }
+        if (!out.add(name, shown, is_dir, st.st_mtime))
+            return false;
         errno = 0;
     }
     if (errno != 0)
         return false;
-    auto order = [](const fsel_entry &a, const fsel_entry &b) {
-        bool less, greater;
-        if (options & FSEL_BY_TIME) {
-            less = a.mtime < b.mtime;
-            greater = b.mtime < a.mtime;
-            if (!less && !greater) { // equal times: by name, so the order is stable
-                int c = std::strcoll(a.name.c_str(), b.name.c_str());
-                less = c < 0;
-                greater = c > 0;
-            }
-        } else {
-            int c = std::strcoll(a.name.c_str(), b.name.c_str());
-            less = c < 0;
-            greater = c > 0;
-        }
-        return (options & FSEL_REVERSE) ? greater : less;
-    };
-    std::sort(dirs.begin(), dirs.end(), order);
-    std::sort(files.begin(), files.end(), order);
-    if (extra && *extra) {
-        fsel_entry x;
-        x.name = extra;
-        x.line = extra;
-        out.push_back(std::move(x));
-    }
-    if (have_up)
-        out.push_back(std::move(up));
-    for (auto &e : dirs)
-        out.push_back(std::move(e));
-    for (auto &e : files)
-        out.push_back(std::move(e));
+    out.sort(has_extra);
     return true;
 }
 
-int fsel_column_width(const std::vector<fsel_entry> &entries, int limit) {
+int fsel_column_width(const fsel_listing &entries, int limit) {
     int width = 76;
     if (options & (FSEL_LONG | FSEL_SLASH)) {
         width = 1;
-        for (const auto &e : entries)
+        for (const fsel_entry e : entries)
             width = std::max(width, static_cast<int>(e.line.size()));
     }
     return std::max(1, std::min(width, limit));
@@ -337,7 +368,7 @@ int fsel_normalise_path(char *path) {
 namespace {
 
 struct chooser_state {
-    std::vector<fsel_entry> entries;
+    fsel_listing entries;
     std::vector<std::string> results;
     std::vector<char *> result_ptrs; // null-ended, into results
     std::string pattern = "*";
@@ -435,10 +466,10 @@ int mark_check(int index, void *ctx) {
     auto *m = static_cast<const mark_check_args *>(ctx);
     if (index < 0 || index >= static_cast<int>(state.entries.size()))
         return 0;
-    const fsel_entry &e = state.entries[static_cast<size_t>(index)];
+    const fsel_entry e = state.entries[static_cast<size_t>(index)];
     if ((m->has_extra && index == 0) || (m->a->mode == FSEL_FILES && e.dir) || !m->a->check)
         return 1;
-    return m->a->check(e.name.c_str(), m->cwd->c_str()) != 0;
+    return m->a->check(e.name.data(), m->cwd->c_str()) != 0;
 }
 
 // The choice itself; true with the results set, false for no result.
@@ -491,8 +522,8 @@ bool fsel_run(const run_args &a) {
             if (!fsel_read_dir(".", pattern.c_str(), a.mode, !at_root, a.extra, state.entries))
                 return false;
             items.clear();
-            for (auto &e : state.entries)
-                items.push_back(e.line.data());
+            for (size_t i = 0; i < state.entries.size(); ++i)
+                items.push_back(state.entries.line_data(i));
             items.push_back(nullptr);
             int width = fsel_column_width(state.entries, std::max(1, getmaxx(a.listwin) - 2));
             ls.reset(list_new(items.data(), width, a.listwin));
@@ -559,15 +590,15 @@ bool fsel_run(const run_args &a) {
             continue;
         }
         if (key == '>') {
-            const fsel_entry *e = current >= 0 && current < static_cast<int>(state.entries.size())
-                                      ? &state.entries[static_cast<size_t>(current)]
-                                      : nullptr;
+            std::optional<fsel_entry> e;
+            if (current >= 0 && current < static_cast<int>(state.entries.size()))
+                e = state.entries[static_cast<size_t>(current)];
             if (marked || !e)
                 refuse();
             else if (has_extra && current == 0 && a.mode == FSEL_FILES && !root.empty())
                 change_to(root);
             else if (e->dir && !(has_extra && current == 0))
-                change_to(e->name);
+                change_to(std::string(e->name));
             else
                 refuse();
             continue;
@@ -582,26 +613,26 @@ bool fsel_run(const run_args &a) {
         }
         if (!chosen.empty()) {
             std::vector<std::string> accepted;
-            const fsel_entry *enter = nullptr;
+            std::optional<fsel_entry> enter;
             bool back_to_root = false;
             for (int i : chosen) {
                 if (i < 0 || i >= static_cast<int>(state.entries.size()))
                     continue;
-                const fsel_entry &e = state.entries[static_cast<size_t>(i)];
+                const fsel_entry e = state.entries[static_cast<size_t>(i)];
                 if (has_extra && i == 0) {
                     if (a.mode == FSEL_FILES)
                         back_to_root = true;
                     else
-                        accepted.push_back(e.name);
+                        accepted.emplace_back(e.name);
                     continue;
                 }
                 if (a.mode == FSEL_FILES && e.dir) {
                     if (!enter)
-                        enter = &e;
+                        enter = e;
                     continue;
                 }
-                if (!a.check || a.check(e.name.c_str(), cwd.c_str()))
-                    accepted.push_back(e.name);
+                if (!a.check || a.check(e.name.data(), cwd.c_str()))
+                    accepted.emplace_back(e.name);
             }
             if (static_cast<int>(accepted.size()) > FSEL_MAX_RESULTS) {
                 beep(); // more than one choice can hand back
@@ -616,7 +647,7 @@ bool fsel_run(const run_args &a) {
                 else
                     change_to(root);
             } else if (enter) {
-                change_to(enter->name);
+                change_to(std::string(enter->name));
             }
             continue;
         }
@@ -695,8 +726,8 @@ int fsel_browse_in(int mode, const char *path, WINDOW *listwin, const char *root
     int ok = 0;
     if (fsel_read_dir(dir.c_str(), "*", mode, !at_root, extra, state.entries)) {
         std::vector<char *> items;
-        for (auto &e : state.entries)
-            items.push_back(e.line.data());
+        for (size_t i = 0; i < state.entries.size(); ++i)
+            items.push_back(state.entries.line_data(i));
         items.push_back(nullptr);
         int width = fsel_column_width(state.entries, std::max(1, getmaxx(listwin) - 2));
         if (list_state *ls = list_new(items.data(), width, listwin)) {

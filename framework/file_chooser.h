@@ -7,8 +7,10 @@
 #include <curses.h>
 #include <sys/stat.h>
 
+#include <cstdint>
 #include <ctime>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Modes of a choice.
@@ -67,11 +69,55 @@ int fsel_normalise_path(char *path);
 
 // ---- the listing, for the chooser and its tests ----------------------------
 
+// One entry, as a listing hands it out: views into the listing, valid while
+// it lives and is not read again.
 struct fsel_entry {
-    std::string name; // the real name, as the directory holds it
-    std::string line; // what the list shows
+    std::string_view name; // the real name, as the directory holds it
+    std::string_view line; // what the list shows
+    // (both end in a null byte inside the listing, so data() is a C string)
     bool dir = false;
-    time_t mtime = 0;
+};
+
+// A directory listing in one block of text: each entry's shown line (and,
+// where it differs, its real name) ended by a null byte, and a small record
+// an entry, so a listing of many names costs little more than the names.
+class fsel_listing {
+  public:
+    size_t size() const { return entries_.size(); }
+    bool empty() const { return entries_.empty(); }
+    fsel_entry operator[](size_t i) const;
+    // The shown line of entry i, for the selection list's item array.
+    char *line_data(size_t i) { return text_.data() + entries_[i].line; }
+    void clear();
+
+    // Filling: room for about `count` entries of `bytes` of text.
+    void reserve(size_t count, size_t bytes);
+    // false when the listing cannot grow.
+    bool add(std::string_view name, std::string_view line, bool dir, time_t mtime);
+    // The entries in the chooser's order: the extra entry, "..", the
+    // directories, then the files, each group sorted under the options.
+    void sort(bool has_extra);
+
+    struct iterator {
+        const fsel_listing *l;
+        size_t i;
+        fsel_entry operator*() const { return (*l)[i]; }
+        iterator &operator++() { return ++i, *this; }
+        bool operator!=(const iterator &o) const { return i != o.i; }
+    };
+    iterator begin() const { return {this, 0}; }
+    iterator end() const { return {this, entries_.size()}; }
+
+  private:
+    struct record {
+        int64_t mtime;
+        uint32_t line;      // offsets into text_
+        uint32_t name : 30; // the text stays below 1 GiB
+        uint32_t group : 2; // 0 the extra entry, 1 "..", 2 directory, 3 file
+    };
+    const char *str(uint32_t at) const { return text_.data() + at; }
+    std::string text_;
+    std::vector<record> entries_;
 };
 
 // Whole-name glob: "*" any run of characters, "?" any one, all else itself.
@@ -86,10 +132,10 @@ std::string fsel_long_line(const std::string &name, const struct stat &st, bool 
 // sorted, ".." first, then directories, then files.  `extra`, when given,
 // is the first entry.  false when the directory cannot be read.
 bool fsel_read_dir(const char *dir, const char *pattern, int mode, bool allow_up, const char *extra,
-                   std::vector<fsel_entry> &out);
+                   fsel_listing &out);
 // The list's column width for a listing under the current options, at most
 // `limit`.
-int fsel_column_width(const std::vector<fsel_entry> &entries, int limit);
+int fsel_column_width(const fsel_listing &entries, int limit);
 // Splits a typed path into directory (up to the last "/"; "/" when that is
 // the first character; "." when there is none) and name.
 void fsel_split_path(const std::string &path, std::string &dir, std::string &name);

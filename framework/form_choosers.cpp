@@ -171,6 +171,11 @@ int fm_choose_user(char *text, WINDOW *win) {
 int fm_choose_date(char *text, WINDOW *) {
     WINDOW *snap = scr_save();
     WINDOW *pop = popup_on_screen(10, 70, 10, 5);
+    // Cut to a small screen, the pop-up may not hold the three months.
+    if (pop && (getmaxx(pop) < DT_CAL_MIN_COLS || getmaxy(pop) < DT_CAL_MIN_ROWS)) {
+        pp_free(pop);
+        pop = nullptr;
+    }
     if (!pop) {
         scr_restore(snap);
         no_window();

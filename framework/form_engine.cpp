@@ -15,6 +15,9 @@
 #include "framework/soft_labels.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -30,6 +33,10 @@ constexpr int SECTION_GENERAL = 5;
 WINDOW *form_win = nullptr; // the current form window
 WINDOW *desc_win = nullptr; // the current description window
 
+// An area's text, cut to its length.
+void put_text(fm_area *a, const char *text) {
+    std::snprintf(a->str(), static_cast<size_t>(a->len) + 1, "%s", text);
+}
 
 bool valid_field(const fm_form *form, int f) {
     return form && f >= 0 && f < form->nfields;
@@ -172,10 +179,16 @@ void draw_field(fm_form *form, int f, WINDOW *win) {
 }
 
 void draw_all(fm_form *form, WINDOW *win) {
+    // Blanks past the window's edge would wrap onto the next row.
+    int width = getmaxx(win);
     for (int r = 0; r < form->nrows; ++r) {
-        wmove(win, r, 0);
-        waddstr(win, form->rows[static_cast<size_t>(r)].c_str());
-        wclrtoeol(win);
+        if (wmove(win, r, 0) == ERR)
+            break;
+        const std::string &row = form->rows[static_cast<size_t>(r)];
+        int n = std::min(static_cast<int>(row.size()), width);
+        waddnstr(win, row.c_str(), n);
+        if (n < width)
+            wclrtoeol(win);
     }
     for (int f = 0; f < form->nfields; ++f)
         draw_field(form, f, win);
@@ -312,7 +325,7 @@ int edit_text(fm_form *form, int f, bool last, el_filter_fn filter, fm_chooser c
         break;
     }
     if (std::strcmp(buf, a->str()) != 0) {
-        std::snprintf(a->str(), static_cast<size_t>(a->len) + 1, "%s", buf);
+        put_text(a, buf);
         fl.flags |= FM_CHANGED;
     }
     delwin(win);
@@ -420,6 +433,16 @@ int cycle_choice(fm_form *form, int f) {
     return key;
 }
 
+// A DEFINE field's text in standout over its whole area.
+void draw_marked(WINDOW *win, const fm_area *a) {
+    int w = std::max(1, a->width());
+    wattron(win, A_STANDOUT);
+    mvwaddnstr(win, 0, 0, std::string(static_cast<size_t>(w), ' ').c_str(), w);
+    mvwaddnstr(win, 0, 0, a->str(), w);
+    wattroff(win, A_STANDOUT);
+    wrefresh(win);
+}
+
 int run_define(fm_form *form, int f, fm_chooser chooser) {
     fm_field &fl = form->fields[f];
     fm_area *a = fl.areas[0];
@@ -430,12 +453,7 @@ int run_define(fm_form *form, int f, fm_chooser chooser) {
         beep();
         return 354;
     }
-    int w = std::max(1, a->width());
-    wattron(win, A_STANDOUT);
-    mvwaddnstr(win, 0, 0, std::string(static_cast<size_t>(w), ' ').c_str(), w);
-    mvwaddnstr(win, 0, 0, a->str(), w);
-    wattroff(win, A_STANDOUT);
-    wrefresh(win);
+    draw_marked(win, a);
     int key;
     if (!chooser) {
         // Nothing to choose from: the field only passes keys on.
@@ -445,20 +463,84 @@ int run_define(fm_form *form, int f, fm_chooser chooser) {
         std::snprintf(buf, sizeof buf, "%s", a->str());
         key = chooser(buf, win);
         buf[FM_TEXT_BUF - 1] = '\0';
-        if (key != 354) {
-            if (static_cast<int>(std::strlen(buf)) > a->len) {
-                beep();
-                key = 357;
-            } else {
-                show_in_window(win, buf);
-                if (std::strcmp(buf, a->str()) != 0) {
-                    std::snprintf(a->str(), static_cast<size_t>(a->len) + 1, "%s", buf);
-                    fl.flags |= FM_CHANGED;
-                }
+        if (key == 357 || (key != 354 && static_cast<int>(std::strlen(buf)) > a->len)) {
+            // Nothing taken (a text cut short could name something else):
+            // the old text stays and the field waits for the next key, so
+            // the chooser does not open again at once.
+            beep();
+            draw_marked(win, a);
+            key = get_wkey(win);
+        } else if (key != 354) {
+            show_in_window(win, buf);
+            if (std::strcmp(buf, a->str()) != 0) {
+                put_text(a, buf);
+                fl.flags |= FM_CHANGED;
             }
         }
     }
     delwin(win);
+    return key;
+}
+
+// A number field's text read as its type reads it: decimal for VALUE, a
+// hexadecimal word for HEXVAL.
+struct field_number {
+    bool present = false; // the text holds a number
+    bool in_range = true; // and the field's 32 bits hold it
+    long long value = 0;
+};
+
+field_number read_number(const char *text, bool hex) {
+    field_number n;
+    errno = 0;
+    char *end = nullptr;
+    if (hex) {
+        unsigned long long v = std::strtoull(text, &end, 16);
+        n.present = end != text && std::strchr(text, '-') == nullptr;
+        n.in_range = !n.present || (errno != ERANGE && v <= 0xffffffffULL);
+        n.value = n.present ? static_cast<long long>(v) : 0;
+    } else {
+        long long v = std::strtoll(text, &end, 10);
+        n.present = end != text;
+        n.in_range = !n.present || (errno != ERANGE && v >= INT32_MIN && v <= INT32_MAX);
+        n.value = n.present ? v : 0;
+    }
+    return n;
+}
+
+// VALUE and HEXVAL: a number the field cannot hold is refused (beep, the old
+// text back) and the field edited again, unless the user cancelled; the same
+// number spelt another way is no change.
+int edit_number(fm_form *form, int f, bool last) {
+    fm_field &fl = form->fields[f];
+    fm_area *a = fl.areas[0];
+    bool hex = fl.type == FM_HEXVAL;
+    const std::string old_text = a->str();
+    const int old_changed = fl.flags & FM_CHANGED;
+    const field_number old = read_number(old_text.c_str(), hex);
+    int key;
+    field_number now;
+    for (;;) {
+        key = edit_text(form, f, last, hex ? hex_filter : digit_filter, fl.chooser);
+        now = read_number(a->str(), hex);
+        if (now.in_range)
+            break;
+        beep();
+        put_text(a, old_text.c_str());
+        fl.flags = static_cast<int16_t>((fl.flags & ~FM_CHANGED) | old_changed);
+        now = old.in_range ? old : field_number{};
+        if (key == 354 || key == 256)
+            break;
+    }
+    if (hex && now.present) {
+        char tmp[64];
+        std::snprintf(tmp, sizeof tmp, "%0*llX", std::clamp(a->width(), 0, 32),
+                      static_cast<unsigned long long>(now.value));
+        put_text(a, tmp);
+    }
+    if (now.present && old.present && old.in_range && now.value == old.value)
+        fl.flags = static_cast<int16_t>((fl.flags & ~FM_CHANGED) | old_changed);
+    fl.value = static_cast<int32_t>(static_cast<uint32_t>(now.value));
     return key;
 }
 
@@ -488,25 +570,10 @@ int edit_field(fm_form *form, int f, bool last) {
     case FM_BOOLEAN:
         key = cycle_choice(form, f);
         break;
-    case FM_VALUE: {
-        key = edit_text(form, f, last, digit_filter, fl.chooser);
-        fl.value = static_cast<int32_t>(std::strtol(fl.areas[0]->str(), nullptr, 10));
+    case FM_VALUE:
+    case FM_HEXVAL:
+        key = edit_number(form, f, last);
         break;
-    }
-    case FM_HEXVAL: {
-        key = edit_text(form, f, last, hex_filter, fl.chooser);
-        fm_area *a = fl.areas[0];
-        unsigned int v;
-        if (std::sscanf(a->str(), "%X", &v) == 1) {
-            char tmp[64];
-            std::snprintf(tmp, sizeof tmp, "%0*X", std::max(0, a->width()), v);
-            std::snprintf(a->str(), static_cast<size_t>(a->len) + 1, "%s", tmp);
-            fl.value = static_cast<int32_t>(v);
-        } else {
-            fl.value = 0;
-        }
-        break;
-    }
     case FM_DATE:
     case FM_USER:
     case FM_FILE:
@@ -625,6 +692,33 @@ int form_loop(fm_form *form) {
     return key;
 }
 
+// A form whose rows or areas lie outside its window cannot be drawn or
+// entered: it is refused before anything is drawn, with what it needs.
+void check_fits(const fm_form *form, WINDOW *win) {
+    // Blanks at the ends of rows and blank rows at the end need no room.
+    int height = getmaxy(win), width = getmaxx(win);
+    int rows = 0, cols = 0;
+    for (int r = 0; r < form->nrows; ++r) {
+        size_t end = form->rows[static_cast<size_t>(r)].find_last_not_of(' ');
+        if (end != std::string::npos) {
+            rows = r + 1;
+            cols = std::max(cols, static_cast<int>(end) + 1);
+        }
+    }
+    for (int f = 0; f < form->nfields; ++f) {
+        const fm_field &fl = form->fields[f];
+        for (int i = 0; i < fl.nareas; ++i)
+            if (const fm_area *a = fl.areas[i]) {
+                rows = std::max(rows, a->row + 1);
+                cols = std::max(cols, a->end + 1); // the closing delimiter
+            }
+    }
+    if (rows <= height && cols <= width)
+        return;
+    fm_error(form->name, "%s: the form needs %d rows and %d columns, its window has %d and %d",
+             msg_text(15, SECTION_FORMS), rows, cols, height, width);
+}
+
 } // namespace
 
 void fm_describe(const char *text) {
@@ -636,6 +730,7 @@ void fm_describe(const char *text) {
 int fm_run(fm_form *form, WINDOW *win, WINDOW *desc) {
     if (!form || !win || first_enterable(form) < 0)
         return -1;
+    check_fits(form, win);
     give_path_lengths(form);
     set_window_colour(win, form_window);
     WINDOW *prev_form = form_win, *prev_desc = desc_win;
@@ -660,6 +755,7 @@ int fm_run(fm_form *form, WINDOW *win, WINDOW *desc) {
 void fm_draw(fm_form *form, WINDOW *win, int refresh) {
     if (!form || !win)
         return;
+    check_fits(form, win);
     give_path_lengths(form);
     WINDOW *prev = form_win;
     form_win = win;
@@ -802,7 +898,7 @@ char *fm_set_text(fm_form *form, int field, const char *text) {
     fm_area *a = first_area(form, field);
     if (!a)
         return (empty[0] = '\0', empty);
-    std::snprintf(a->str(), static_cast<size_t>(a->len) + 1, "%s", text ? text : "");
+    put_text(a, text ? text : "");
     return a->str();
 }
 
@@ -973,7 +1069,7 @@ void fm_restore_values(fm_form *form, const fm_values *values) {
         if (values->offsets[i] < 0)
             continue;
         fm_area *a = form->areas[i].get();
-        std::snprintf(a->str(), static_cast<size_t>(a->len) + 1, "%s", values->text + values->offsets[i]);
+        put_text(a, values->text + values->offsets[i]);
     }
 }
 

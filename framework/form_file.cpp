@@ -428,12 +428,21 @@ void fm_error(const char *name, const char *fmt, ...) {
     std::fputs(message(MSG_HEADING).c_str(), stderr);
     if (name)
         std::fprintf(stderr, "%s: ", name);
+    std::string text;
     if (fmt) {
         va_list ap;
         va_start(ap, fmt);
-        std::vfprintf(stderr, fmt, ap);
+        char *out = nullptr;
+        if (vasprintf(&out, fmt, ap) >= 0) {
+            text = out;
+            std::free(out);
+        }
         va_end(ap);
     }
+    // The report is a whole line even when the message text has no newline.
+    if (text.empty() || text.back() != '\n')
+        text.push_back('\n');
+    std::fputs(text.c_str(), stderr);
     std::fflush(stderr);
     std::exit(1);
 }

@@ -152,8 +152,8 @@ int split_commas(char *line, char **items, int n);
 
 // Fatal reports of the reader and the engine: the terminal is restored, the
 // heading (message 14 of section 3) goes to standard error, then
-// "name: line: text" (fm_fatal) or "name: " and the formatted text (fm_error);
-// exit status 1.  fm_error's format must carry only the conversions its
-// arguments match.
+// "name: line: text" (fm_fatal) or "name: " and the formatted text, ended by
+// a newline when it has none (fm_error); exit status 1.  fm_error's format must carry only the conversions
+// its arguments match.
 [[noreturn]] void fm_fatal(const char *text);
 [[noreturn]] void fm_error(const char *name, const char *fmt, ...) __attribute__((format(printf, 2, 3)));

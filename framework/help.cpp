@@ -245,8 +245,9 @@ int hp_read_topic(int n, hp_topic *t) {
         std::fread(rec, 1, sizeof rec, hp_fp) != sizeof rec)
         return 0;
     hp_decode_topic(rec, t);
-    if (t->short_off > t->full_off || t->full_off > t->end_off ||
-        t->end_off > static_cast<uint64_t>(hp_file_size))
+    // The texts lie after the record table: an offset into it is damage.
+    if (t->short_off < static_cast<uint64_t>(hp_record_offset(hp_last + 1)) || t->short_off > t->full_off ||
+        t->full_off > t->end_off || t->end_off > static_cast<uint64_t>(hp_file_size))
         return 0;
     return 1;
 }
@@ -562,8 +563,13 @@ int show_popup(const hp_topic &t) {
     pg_set_hstep(slot, 0);
     pg_set_indent(slot, 1);
     pg_key(slot, FK_HOME, 1);
-    if (pg_at_end(slot))
-        pp_bottom_title(win, msg_text(MSG_MORE_HELP, SECTION_HELP), pp_right);
+    // The hint promises more: a full text, a linked topic the full screen
+    // shows instead, or a short text longer than the pop-up.  It goes only
+    // where it fits between the corners.
+    bool more = t.full_off < t.end_off || hp_link(t) > 0 || !pg_at_end(slot);
+    const char *hint = msg_text(MSG_MORE_HELP, SECTION_HELP);
+    if (more && static_cast<int>(std::strlen(hint)) <= cols - 2)
+        pp_bottom_title(win, hint, pp_right);
     pp_refresh(win);
     int key = read_popup_key(win);
     pg_close(slot);

@@ -1,7 +1,11 @@
-// The one-line editor.  Single-byte text: key codes 32 to 255 are characters,
-// the rest function keys.  The buffer never holds more than its size minus
-// one, nor without scrolling more than the window shows.  The label of key 284
-// names a field action when the caller ends on 284 (it runs the action).
+// The one-line editor.  Key codes 32 to 255 are bytes of characters, the rest
+// function keys.  The text, its size and every position stay bytes; under a
+// UTF-8 locale the cursor only ever stands at the start of a character, so a
+// move, a deletion or a cut never splits one, a typed character is read whole
+// before it goes in, and the cursor is drawn where its character is.  The
+// buffer never holds more than its size minus one, nor without scrolling more
+// than the window shows.  The label of key 284 names a field action when the
+// caller ends on 284 (it runs the action).
 #include "framework/line_editor.h"
 
 #include "framework/app_start.h"
@@ -10,6 +14,7 @@
 #include "framework/messages.h"
 #include "framework/soft_labels.h"
 #include "framework/spelling.h"
+#include "framework/text_chars.h"
 
 #include <algorithm>
 #include <cassert>
@@ -38,8 +43,16 @@ int text_len(const el_state *st) {
     return static_cast<int>(std::strlen(st->buf));
 }
 
-bool is_word(int c) {
-    return std::isalnum(c) || c == '\'' || c == '_';
+bool is_word(const el_state *st, int i) {
+    return tc_is_word(st->buf, text_len(st), i);
+}
+
+int next_char(const el_state *st, int i) {
+    return tc_next(st->buf, text_len(st), i);
+}
+
+int prev_char(const el_state *st, int i) {
+    return tc_prev(st->buf, text_len(st), i);
 }
 
 bool is_char(int key) {
@@ -116,15 +129,23 @@ void draw_line(el_state *st, int mark_from = -1) {
     waddnstr(w, st->prompt.c_str(), static_cast<int>(st->prompt.size()));
     wclrtoeol(w);
     int len = text_len(st);
-    int shown = std::min(len - st->offset, st->winlen);
-    for (int i = 0; i < shown; ++i) {
-        int idx = st->offset + i;
-        chtype ch = static_cast<unsigned char>(st->buf[idx]);
-        if (mark_from >= 0 && idx >= mark_from)
-            ch |= A_STANDOUT;
-        waddch(w, ch);
+    if (tc_multibyte()) {
+        // Whole characters, as many as the window's columns hold.
+        int end = st->offset + tc_fit(st->buf, len, st->offset, st->winlen);
+        for (int idx = st->offset; idx < end;)
+            idx += tc_draw_char(w, st->buf, len, idx,
+                                mark_from >= 0 && idx >= mark_from ? A_STANDOUT : A_NORMAL);
+    } else {
+        int shown = std::min(len - st->offset, st->winlen);
+        for (int i = 0; i < shown; ++i) {
+            int idx = st->offset + i;
+            chtype ch = static_cast<unsigned char>(st->buf[idx]);
+            if (mark_from >= 0 && idx >= mark_from)
+                ch |= A_STANDOUT;
+            waddch(w, ch);
+        }
     }
-    wmove(w, 0, st->firstpos + st->cur);
+    wmove(w, 0, st->firstpos + tc_columns(st->buf, st->offset, st->offset + st->cur));
     if (st->redraw)
         st->redraw(st);
     wrefresh(w);
@@ -149,39 +170,66 @@ void erase_chars(el_state *st, int at, int count) {
 // longer fills the window, keeping the cursor on its character.
 void scroll_back_after_delete(el_state *st) {
     sync_endpos(st);
-    if (st->endpos < st->winlen && st->offset > 0 && st->cur < st->winlen - 1) {
-        st->offset--;
-        st->cur++;
-        sync_endpos(st);
+    if (st->endpos < st->winlen && st->offset > 0) {
+        int back = st->offset - prev_char(st, st->offset);
+        if (st->cur + back <= st->winlen - 1) {
+            st->offset -= back;
+            st->cur += back;
+            sync_endpos(st);
+        }
     }
 }
 
-// Typing a character at the cursor; false when it does not fit.
-bool type_char(el_state *st, int ch, int &end_key) {
+// Typing the character `ch` (its `n` bytes) at the cursor; false when it
+// does not fit.
+bool type_char(el_state *st, const char *ch, int n, int &end_key) {
     int len = text_len(st);
     int idx = el_cursor(st);
     bool replace = st->overwrite && idx < len;
-    if (!(len + 1 < st->size || replace))
+    int old = replace ? next_char(st, idx) - idx : 0;
+    int new_len = len - old + n;
+    if (!(new_len < st->size || (replace && new_len <= len)))
         return false;
-    if (!(st->scroll || st->overwrite || len + 1 <= st->winlen))
+    if (!(st->scroll || st->overwrite || new_len <= st->winlen))
         return false;
     st->modified = 1;
-    if (replace) {
-        st->buf[idx] = static_cast<char>(ch);
-    } else {
-        std::memmove(st->buf + idx + 1, st->buf + idx, static_cast<size_t>(len - idx + 1));
-        st->buf[idx] = static_cast<char>(ch);
-    }
+    std::memmove(st->buf + idx + n, st->buf + idx + old, static_cast<size_t>(len - idx - old + 1));
+    std::memcpy(st->buf + idx, ch, static_cast<size_t>(n));
     if (st->scroll > 1 && idx >= st->scroll) {
         end_key = 0;
         return true;
     }
-    if (st->cur < st->winlen - 1)
-        st->cur++;
+    if (st->cur + n <= st->winlen - 1)
+        st->cur += n;
     else if (st->scroll)
-        st->offset++;
+        el_set_cursor(st, idx + n);
     sync_endpos(st);
     return true;
+}
+
+bool type_byte(el_state *st, char c, int &end_key) {
+    return type_char(st, &c, 1, end_key);
+}
+
+// A typed character: under a UTF-8 locale the bytes after its first are
+// read at once, so it goes in whole or not at all.  A key that cannot
+// continue it is read again as a key of its own.
+bool type_key(el_state *st, int key, int &end_key) {
+    char bytes[4] = {static_cast<char>(key)};
+    int n = tc_lead_len(key);
+    if (n == 0)
+        return false;
+    for (int i = 1; i < n; ++i) {
+        int k = read_key(st);
+        if (k < 0x80 || k > 0xbf) {
+            unget_key(k);
+            return false;
+        }
+        bytes[i] = static_cast<char>(k);
+    }
+    if (tc_char_len(bytes, n, 0) != n)
+        return false;
+    return type_char(st, bytes, n, end_key);
 }
 
 // One key of the loop.  Returns false when the action failed (beep); sets
@@ -190,52 +238,47 @@ bool act(el_state *st, int key, int &end_key) {
     int len = text_len(st);
     int idx = el_cursor(st);
     switch (key) {
-    case 259: // left
-        if (st->cur > 0) {
-            st->cur--;
-        } else if (st->offset > 0) {
-            st->offset--;
-        } else {
+    case 259: // left; at column 0 of a scrolled text the view scrolls
+        if (idx == 0) {
             if (st->embedded)
                 end_key = 259;
             return false;
         }
-        sync_endpos(st);
+        el_set_cursor(st, prev_char(st, idx));
         return true;
-    case 260: // right
-        if (idx >= len) {
+    case 260: { // right
+        int next = next_char(st, idx);
+        if (idx >= len || (!st->scroll && next - st->offset > st->winlen - 1)) {
             if (st->embedded)
                 end_key = 260;
             return false;
         }
-        if (st->cur < st->winlen - 1) {
-            st->cur++;
-        } else if (st->scroll) {
-            st->offset++;
-        } else {
-            if (st->embedded)
-                end_key = 260;
-            return false;
-        }
-        sync_endpos(st);
+        el_set_cursor(st, next);
         return true;
-    case 262: // backspace
+    }
+    case 262: { // backspace
         if (len == 0 || idx == 0)
             return false;
-        erase_chars(st, idx - 1, 1);
+        int at = prev_char(st, idx);
+        erase_chars(st, at, idx - at);
         sync_endpos(st);
-        if (st->endpos >= st->winlen && st->cur > 0)
-            st->cur--;
-        else if (st->offset > 0)
-            st->offset--;
-        else
-            st->cur--;
+        if (st->endpos >= st->winlen && at >= st->offset) {
+            st->cur = at - st->offset; // the cursor moves left
+        } else if (st->offset > 0) {
+            // The view scrolls back one character; the cursor keeps its
+            // column as far as the characters allow.
+            st->offset = std::min(prev_char(st, st->offset), at);
+            el_set_cursor(st, at);
+        } else {
+            st->cur = at - st->offset;
+        }
         sync_endpos(st);
         return true;
+    }
     case 264: // delete character
         if (idx >= len)
             return false;
-        erase_chars(st, idx, 1);
+        erase_chars(st, idx, next_char(st, idx) - idx);
         scroll_back_after_delete(st);
         return true;
     case 265: // insert / overwrite
@@ -246,12 +289,12 @@ bool act(el_state *st, int key, int &end_key) {
         return true;
     case 273: { // word right
         int i = idx;
-        while (i < len && is_word(static_cast<unsigned char>(st->buf[i])))
-            ++i;
-        while (i < len && !is_word(static_cast<unsigned char>(st->buf[i])))
-            ++i;
+        while (i < len && is_word(st, i))
+            i = next_char(st, i);
+        while (i < len && !is_word(st, i))
+            i = next_char(st, i);
         if (!st->scroll && i > st->winlen - 1)
-            i = st->winlen - 1;
+            i = tc_start(st->buf, len, st->winlen - 1);
         if (i <= idx)
             return false;
         el_set_cursor(st, i);
@@ -263,11 +306,11 @@ bool act(el_state *st, int key, int &end_key) {
         int i = idx;
         while (i > 0 && std::isspace(static_cast<unsigned char>(st->buf[i - 1])))
             --i;
-        if (i > 0 && is_word(static_cast<unsigned char>(st->buf[i - 1]))) {
-            while (i > 0 && is_word(static_cast<unsigned char>(st->buf[i - 1])))
-                --i;
+        if (i > 0 && is_word(st, prev_char(st, i))) {
+            while (i > 0 && is_word(st, prev_char(st, i)))
+                i = prev_char(st, i);
         } else if (i > 0) {
-            --i;
+            i = prev_char(st, i);
         }
         el_set_cursor(st, i);
         return true;
@@ -290,11 +333,11 @@ bool act(el_state *st, int key, int &end_key) {
         if (idx >= len)
             return false;
         int j = idx;
-        if (is_word(static_cast<unsigned char>(st->buf[j]))) {
-            while (j < len && is_word(static_cast<unsigned char>(st->buf[j])))
-                ++j;
+        if (is_word(st, j)) {
+            while (j < len && is_word(st, j))
+                j = next_char(st, j);
         } else {
-            ++j;
+            j = next_char(st, j);
         }
         while (j < len && std::isspace(static_cast<unsigned char>(st->buf[j])))
             ++j;
@@ -323,7 +366,7 @@ bool act(el_state *st, int key, int &end_key) {
             return true;
         }
         do {
-            if (!type_char(st, ' ', end_key))
+            if (!type_byte(st, ' ', end_key))
                 return false;
             if (end_key >= 0)
                 return true;
@@ -335,7 +378,7 @@ bool act(el_state *st, int key, int &end_key) {
         if (is_char(key)) {
             if (st->filter && !st->filter(st, key))
                 return false;
-            return type_char(st, key, end_key);
+            return type_key(st, key, end_key);
         }
         return true; // other function keys are ignored without a beep
     }
@@ -420,24 +463,32 @@ void el_set_text(el_state *st, const char *text) {
     if (!text)
         text = "";
     // Tabs become blanks up to the next multiple of 8, within the buffer.
+    // Only whole characters are taken.
     std::string expanded;
     size_t limit = static_cast<size_t>(st->size - 1);
-    for (const char *p = text; *p && expanded.size() < limit; ++p) {
-        if (*p == '\t') {
+    int text_end = static_cast<int>(std::strlen(text));
+    for (int i = 0; i < text_end && expanded.size() < limit;) {
+        int n = tc_char_len(text, text_end, i);
+        if (text[i] == '\t') {
             do
                 expanded.push_back(' ');
             while (expanded.size() % 8 != 0 && expanded.size() < limit);
+        } else if (expanded.size() + static_cast<size_t>(n) <= limit) {
+            expanded.append(text + i, static_cast<size_t>(n));
         } else {
-            expanded.push_back(*p);
+            break;
         }
+        i += n;
     }
     size_t max = (st->scroll || st->winlen >= st->size) ? limit : static_cast<size_t>(st->winlen);
     if (expanded.size() > max)
-        expanded.resize(max);
+        expanded.resize(static_cast<size_t>(
+            tc_start(expanded.data(), static_cast<int>(expanded.size()), static_cast<int>(max))));
     std::memcpy(st->buf, expanded.data(), expanded.size());
     st->buf[expanded.size()] = '\0';
 
     int len = static_cast<int>(expanded.size());
+    st->offset = tc_start(st->buf, len, st->offset);
     if (st->offset > len) {
         st->offset = len;
         st->cur = 0;
@@ -447,10 +498,13 @@ void el_set_text(el_state *st, const char *text) {
     if (!st->scroll && st->cur > st->winlen - 1)
         st->cur = st->winlen - 1;
     st->endpos = len - st->offset;
-    while (st->offset > 0 && st->endpos < st->winlen && st->cur < st->winlen - 1) {
-        st->offset--;
-        st->endpos++;
-        st->cur++;
+    while (st->offset > 0 && st->endpos < st->winlen) {
+        int back = st->offset - tc_prev(st->buf, len, st->offset);
+        if (st->cur + back > st->winlen - 1)
+            break;
+        st->offset -= back;
+        st->endpos += back;
+        st->cur += back;
     }
     el_set_cursor(st, st->offset + st->cur);
     st->modified = 0;
@@ -460,10 +514,17 @@ int el_set_cursor(el_state *st, int i) {
     int len = text_len(st);
     if (i < 0 || i > len)
         i = len;
+    i = tc_start(st->buf, len, i);
     if (i > st->offset + st->winlen - 1) {
-        st->cur = st->winlen - 1;
-        if (st->scroll)
-            st->offset = i - st->cur;
+        if (st->scroll) {
+            // The view starts where the cursor's character ends up on the
+            // last column, or just before.
+            st->offset = tc_start_after(st->buf, len, i - (st->winlen - 1));
+            st->cur = i - st->offset;
+        } else {
+            // Without scrolling the cursor stops on the last column.
+            st->cur = tc_start(st->buf, len, st->offset + st->winlen - 1) - st->offset;
+        }
     } else if (i < st->offset) {
         st->offset = i;
         st->cur = 0;
@@ -577,7 +638,8 @@ int el_set_scroll(el_state *st, int scroll) {
         int idx = el_cursor(st) - st->offset;
         std::string rest = st->buf + st->offset;
         if (rest.size() > static_cast<size_t>(st->winlen))
-            rest.resize(static_cast<size_t>(st->winlen));
+            rest.resize(
+                static_cast<size_t>(tc_start(rest.data(), static_cast<int>(rest.size()), st->winlen)));
         std::memcpy(st->buf, rest.c_str(), rest.size() + 1);
         st->offset = 0;
         st->cur = 0;
@@ -613,6 +675,7 @@ int el_wrap_point(el_state *st) {
         --i;
     while (i < len && std::isspace(static_cast<unsigned char>(st->buf[i])))
         ++i;
+    i = tc_start(st->buf, len, i);
     if (i <= 0)
         return 0;
     el_set_cursor(st, i);

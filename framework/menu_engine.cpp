@@ -2,10 +2,11 @@
 // the results of menu actions.
 //
 // Deliberate choices: a choice that enters no level leaves the key path and
-// the help stack as they were; results 5 and 6 that reach past the top level
-// end the run as leaving the top level does, and never pop below it; an action number outside the program's
-// table beeps and is never called; a nested run (the help screen's menu) puts back the top-level flag and
-// quit key of the run it interrupted.
+// the help stack as they were; results 5 and 6 that reach past the top
+// level end the run as leaving the top level does, and never pop below it;
+// an action number outside the program's table beeps and is never called; a
+// nested run (the help screen's menu) puts back the top-level flag and quit
+// key of the run it interrupted.
 #include "framework/menu_engine.h"
 
 #include <algorithm>
@@ -88,12 +89,14 @@ void key_path_pop(menu_state *st) {
         --st->key_pos;
 }
 
+// Draws the menu line and the description; curses sends only the cells that
+// changed (for a move, the two items and the description's changed text).
+// The cursor is left at the start of the current item, where the next move
+// begins to draw, so a move costs no cursor trip to and from elsewhere.
 void draw(menu_state *st, bool highlight) {
     WINDOW *lw = st->line_win, *dw = st->desc_win;
     if (!lw || !dw)
         return;
-    int y = 0, x = 0;
-    getsyx(y, x);
     const menu_def &d = cur_menu(st);
     const char *line = st->str(d.line);
     const int width = getmaxx(lw);
@@ -102,7 +105,6 @@ void draw(menu_state *st, bool highlight) {
     item_span(st, d, item, &start, &end);
     if (end < start)
         internal_error("end >= start", "menu");
-    werase(lw);
     wmove(lw, 0, 0);
     waddnstr(lw, line, std::min(start, width));
     if (start < width) {
@@ -115,12 +117,12 @@ void draw(menu_state *st, bool highlight) {
     if (end < width)
         waddnstr(lw, line + end, width - end);
     wclrtoeol(lw);
-    werase(dw);
     mvwaddnstr(dw, 0, 0, st->str(d.desc[item]), getmaxx(dw));
-    wclrtoeol(dw);
-    wnoutrefresh(lw);
+    // A description that wrapped on a narrow screen leaves rows below.
+    wclrtobot(dw);
+    wmove(lw, 0, std::min(start, width - 1));
     wnoutrefresh(dw);
-    setsyx(y, x);
+    wnoutrefresh(lw);
     doupdate();
     st->redraw = false;
 }

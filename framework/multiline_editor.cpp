@@ -14,6 +14,7 @@
 #include "framework/search_prompt.h"
 #include "framework/select_list.h"
 #include "framework/soft_labels.h"
+#include "framework/text_chars.h"
 #include "framework/user_file.h"
 #include "framework/windows.h"
 #include "platform/user_open.h"
@@ -106,7 +107,9 @@ bool store_read(const ed_state *st, const ed_entry &l, std::string &out) {
 // Appends `text` (cut to a line's limit) and returns its entry; false when
 // the store could not take it (the caller keeps the old text).
 bool store_append(ed_state *st, const std::string &text, ed_entry &out) {
-    size_t len = std::min(text.size(), static_cast<size_t>(ed_line_max));
+    size_t len = text.size();
+    if (len > static_cast<size_t>(ed_line_max))
+        len = static_cast<size_t>(tc_start(text.data(), static_cast<int>(len), ed_line_max));
     size_t done = 0;
     while (done < len) {
         ssize_t n =
@@ -143,18 +146,24 @@ bool ends_in_cr(const std::string &raw) {
 std::string view_of(const std::string &raw) {
     std::string v;
     size_t end = ends_in_cr(raw) ? raw.size() - 1 : raw.size();
-    for (size_t i = 0; i < end; ++i) {
+    for (size_t i = 0; i < end;) {
         char c = raw[i];
         if (v.size() >= static_cast<size_t>(ed_line_max))
             break;
         unsigned char u = static_cast<unsigned char>(c);
+        size_t n = static_cast<size_t>(tc_char_len(raw.data(), static_cast<int>(end), static_cast<int>(i)));
         if (c == '\t') {
             do
                 v.push_back(' ');
             while (v.size() % 8 != 0 && v.size() < static_cast<size_t>(ed_line_max));
+        } else if (n > 1) {
+            if (v.size() + n > static_cast<size_t>(ed_line_max))
+                break;
+            v.append(raw, i, n);
         } else {
             v.push_back(u < 32 || u == 127 ? '?' : c);
         }
+        i += n;
     }
     return v;
 }
@@ -201,6 +210,8 @@ bool set_line(ed_state *st, int n, const std::string &text) {
     ed_entry l;
     if (!store_append(st, ends_in_cr(raw) ? text + '\r' : text, l))
         return false;
+    // A piece of a long file line stays a piece of it.
+    l.cont = st->index[static_cast<size_t>(n)].cont;
     st->index[static_cast<size_t>(n)] = l;
     return true;
 }
@@ -225,10 +236,13 @@ void draw_row(ed_state *st, int r) {
     if (cr != std::string::npos)
         raw.resize(cr);
     std::string v = view_of(raw);
-    int w = draw_width(st);
-    if (static_cast<int>(v.size()) > w)
-        v.resize(static_cast<size_t>(w));
-    waddnstr(st->win, v.c_str(), static_cast<int>(v.size()));
+    int len = static_cast<int>(v.size());
+    int shown = tc_fit(v.data(), len, 0, draw_width(st));
+    if (tc_multibyte())
+        for (int i = 0; i < shown;)
+            i += tc_draw_char(st->win, v.data(), len, i, A_NORMAL);
+    else
+        waddnstr(st->win, v.c_str(), shown);
 }
 
 void disp_lines(ed_state *st, int from) {
@@ -305,7 +319,7 @@ void get_curline(ed_state *st) {
         delwin(st->line_win);
     st->line_win = derwin(st->win, 1, draw_width(st), st->row, 0);
     std::string v = view_of(raw_line(st, n));
-    st->col = std::min(st->col, static_cast<int>(v.size()));
+    st->col = tc_start(v.data(), static_cast<int>(v.size()), std::min(st->col, static_cast<int>(v.size())));
     if (!st->line_win)
         return;
     trace(5, "init_edit(#%d, col=%d)\n", n, st->col);
@@ -601,6 +615,14 @@ void prefix_key(ed_state *st) {
     }
 }
 
+// The column of line `to` drawn where the cursor stands on the current line.
+int same_column(ed_state *st, int to) {
+    std::string from = ed_line_text(st, cur_line(st));
+    int cols = tc_columns(from.data(), 0, std::min(st->col, static_cast<int>(from.size())));
+    std::string t = ed_line_text(st, to);
+    return tc_fit(t.data(), static_cast<int>(t.size()), 0, cols);
+}
+
 void page(ed_state *st, int dir) {
     int n = cur_line(st);
     if ((dir > 0 && n >= st->nlines - 1) || (dir < 0 && n == 0)) {
@@ -609,8 +631,9 @@ void page(ed_state *st, int dir) {
     }
     int first = std::clamp(st->firstrow + dir * st->rows, 0, std::max(st->nlines - st->rows, 0));
     int target = std::clamp(n + dir * st->rows, 0, st->nlines - 1);
+    int col = same_column(st, target);
     st->firstrow = first;
-    go_to(st, target, st->col);
+    go_to(st, target, col);
 }
 
 // Acts on a key that is not the line editor's; false for a beep.
@@ -645,13 +668,13 @@ bool act(ed_state *st, int key) {
         trace(5, "ed_down()\n");
         if (n + 1 >= st->nlines)
             return false;
-        go_to(st, n + 1, st->col);
+        go_to(st, n + 1, same_column(st, n + 1));
         return true;
     case 258:
         trace(5, "ed_up()\n");
         if (n == 0)
             return false;
-        go_to(st, n - 1, st->col);
+        go_to(st, n - 1, same_column(st, n - 1));
         return true;
     case 259:
         if (n == 0)
@@ -805,8 +828,8 @@ int ed_join(ed_state *st, int n) {
     int w = ed_wrap_width(st);
     int fold = ed_fold_point(joined, std::min(w, ed_line_max));
     int result = 0;
-    if (static_cast<int>(joined.size()) > ed_line_max && fold < 0)
-        fold = ed_line_max; // never lose text past a line's limit
+    if (static_cast<int>(joined.size()) > ed_line_max && fold < 0) // never lose text past a line's limit
+        fold = tc_start(joined.data(), static_cast<int>(joined.size()), ed_line_max);
     if (static_cast<int>(joined.size()) > w && fold >= 0) {
         std::string first = joined.substr(0, static_cast<size_t>(fold));
         first.resize(first.find_last_not_of(' ') + 1);
@@ -918,7 +941,14 @@ ed_state *ed_mopen(const char *file, WINDOW *win) {
                         break;
                 } else {
                     std::ungetc(next, src);
+                    // A character is not split between two pieces.
+                    std::string probe = line + static_cast<char>(next);
+                    size_t cut = static_cast<size_t>(
+                        tc_start(probe.data(), static_cast<int>(probe.size()), ed_line_max));
+                    std::string rest = line.substr(cut);
+                    line.resize(cut);
                     flush(true);
+                    line = rest;
                 }
             }
         }
@@ -983,7 +1013,7 @@ int ed_edmulti(ed_state *st) {
             draw_row(st, drawn_row);
         drawn_row = st->row;
         get_curline(st);
-        wmove(st->win, st->row, std::min(st->col, draw_width(st) - 1));
+        wmove(st->win, st->row, std::min(tc_columns(st->buf, 0, st->col), draw_width(st) - 1));
         wrefresh(st->win);
         key = get_wkey(st->win);
         if (is_edlinecmd(key)) {

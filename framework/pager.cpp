@@ -30,7 +30,6 @@
 
 #include <cctype>
 #include <cerrno>
-#include <clocale>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
@@ -119,6 +118,7 @@ struct pg_slot {
     int drawn_hoffset = 0, drawn_indent = 0, drawn_hit = 0, drawn_hit_index = 0;
     // The work of one key: blocks read, the busy sign, whether it gave way.
     int work_fills = 0;
+    bool may_give_way = false; // only while a key is worked on
     bool busy_shown = false;
     bool aborted = false;
 };
@@ -170,17 +170,21 @@ void show_busy(pg_slot &s, bool on) {
     pp_refresh(s.win);
 }
 
-// The work of one key or query: blocks are counted from here for the busy
-// sign, and a read that gave way is forgotten at its end.
+// The work of one key: blocks are counted from here for the busy sign, a
+// long read may give way to the person at the terminal, and a read that gave
+// way is forgotten at its end.  Outside it (opening, the queries) reading
+// never gives way, so their answers are whole.
 struct work_scope {
     pg_slot &s;
     explicit work_scope(pg_slot &slot) : s(slot) {
         s.work_fills = s.in.fills;
         s.aborted = false;
+        s.may_give_way = true;
     }
     ~work_scope() {
         show_busy(s, false);
         s.aborted = false;
+        s.may_give_way = false;
     }
     work_scope(const work_scope &) = delete;
     work_scope &operator=(const work_scope &) = delete;
@@ -192,7 +196,7 @@ struct work_scope {
 bool keep_going(pg_slot &s) {
     if (s.aborted)
         return false;
-    if (!ap_curses_started())
+    if (!s.may_give_way || !ap_curses_started())
         return true; // nobody at a terminal to give way to
     if (s.in.fills - s.work_fills >= busy_after_blocks)
         show_busy(s, true);
@@ -480,6 +484,23 @@ void draw_row(pg_slot &s, int r) {
     }
 }
 
+// Refreshes the window; while the cursor is hidden the terminal's cursor is
+// left where the drawing ended instead of being moved back, which saves a
+// move and the attribute changes that come with it on every key.
+void refresh_in_place(WINDOW *win) {
+    if (!ap_cursor_hidden()) {
+        pp_refresh(win);
+        return;
+    }
+    WINDOW *outer = wgetparent(win) ? wgetparent(win) : win;
+    bool was_outer = is_leaveok(outer), was_inner = is_leaveok(win);
+    leaveok(outer, TRUE);
+    leaveok(win, TRUE);
+    pp_refresh(win);
+    leaveok(outer, was_outer ? TRUE : FALSE);
+    leaveok(win, was_inner ? TRUE : FALSE);
+}
+
 // Scrolls what the window shows by `by` lines when that is cheaper than
 // drawing it again; the rows that come into view are left to draw.  Returns
 // the first and one past the last row to draw.
@@ -517,7 +538,7 @@ void draw(pg_slot &s) {
             pp_scroll_bar_page(s.win, total, s.first - 1);
     }
     wmove(s.win, cy, cx);
-    pp_refresh(s.win);
+    refresh_in_place(s.win);
 }
 
 // All matches of the pattern in a line (at most 20); the tails of the line
@@ -997,7 +1018,6 @@ int pg_at_end(int slot) {
     pg_slot *s = slot_of(slot);
     if (!s)
         return -1;
-    work_scope work(*s);
     return at_end(*s) ? 1 : 0;
 }
 
@@ -1005,7 +1025,6 @@ int pg_shown_lines(int slot) {
     pg_slot *s = slot_of(slot);
     if (!s)
         return -1;
-    work_scope work(*s);
     int n = line_count(*s) - s->first + 1;
     if (n > height(*s))
         n = height(*s);
@@ -1021,7 +1040,6 @@ int pg_line_count(int slot) {
     pg_slot *s = slot_of(slot);
     if (!s)
         return -1;
-    work_scope work(*s);
     return line_count(*s);
 }
 

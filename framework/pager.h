@@ -32,10 +32,12 @@ int pg_key(int slot, int key, int count);
 // the first key the pager does not handle; returns that key.
 int pg_run(int slot, int until_unhandled);
 
-int pg_set_hstep(int slot, int step);     // 0 switches horizontal scrolling off
-int pg_set_indent(int slot, int indent);  // blank columns left of every line
-int pg_set_hmax(int slot, int width);     // largest offset from a line width
-int pg_set_line_scroll(int slot, int on); // returns the old value
+int pg_set_hstep(int slot, int step);    // 0 switches horizontal scrolling off
+int pg_set_indent(int slot, int indent); // blank columns left of every line
+int pg_set_hmax(int slot, int width);    // largest offset from a line width
+// Whether a move of less than a window scrolls it (with the terminal's own
+// scrolling where it has it; on at open); returns the old value.
+int pg_set_line_scroll(int slot, int on);
 int pg_set_stop_at_end(int slot, int on);
 // 1 when the last line of the text is shown.
 int pg_at_end(int slot);

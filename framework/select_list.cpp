@@ -1,7 +1,8 @@
 // The selection list.  Items run down the columns; when the count is not a
 // multiple of the columns the rightmost columns hold one item fewer.  Each
-// key redraws the visible items into the window and lets curses send only
-// what changed.  The multiple selection hands its index vector to the caller
+// key draws only the visible rows (a move of one row scrolls the window
+// first) and lets curses send only what changed, so its cost does not grow
+// with the list.  The multiple selection hands its index vector to the caller
 // and keeps no copy, so there is exactly one owner.
 #include "framework/select_list.h"
 
@@ -39,13 +40,14 @@ struct list_state {
     int current = 0;
     int visible = 1;
     int first_row = 0;
+    int drawn_first_row = -1; // the first row the window shows (-1: to draw afresh)
     bool multi = false;
     bool display_only = false;
     bool type_ahead = false;
     bool exit_keys = false;
     bool scroll_bar = true;
     bool no_truncate = false;
-    std::vector<int> marks;
+    std::vector<unsigned char> marks; // one per item, nonzero: marked
     int nmarks = 0;
     int ended_marks = 0; // marks the last multiple selection ended with
     list_mark_filter mark_filter = nullptr;
@@ -180,6 +182,7 @@ void relayout(list_state *ls) {
     ls->visible = getmaxy(ls->win);
     if (ls->visible < 1)
         ls->visible = 1;
+    ls->drawn_first_row = -1;
     ls->marks.assign(static_cast<size_t>(count), 0);
     ls->nmarks = 0;
     if (!ls->enabled.empty())
@@ -218,10 +221,35 @@ void draw_item(list_state *ls, int i) {
         wattroff(ls->win, A_STANDOUT);
 }
 
+void draw_visible_items(list_state *ls) {
+    for (int r = ls->first_row; r < ls->first_row + ls->visible && r < ls->g.rows; ++r)
+        for (int c = 0; c < ls->g.columns; ++c) {
+            int i = list_index_at(ls->g, r, c);
+            if (i >= 0)
+                draw_item(ls, i);
+        }
+    ls->drawn_first_row = ls->first_row;
+}
+
 void draw_all(list_state *ls) {
     werase(ls->win);
-    for (int i = 0; i < ls->g.count; ++i)
-        draw_item(ls, i);
+    draw_visible_items(ls);
+}
+
+// The visible rows as they are now: a move of one row scrolls the window and
+// draws the items over it, so that only the row that comes into view and
+// the items whose look changed reach the terminal; any other move draws
+// them afresh.
+void draw_moved(list_state *ls) {
+    int by = ls->first_row - ls->drawn_first_row;
+    if (ls->drawn_first_row < 0 || (by != 1 && by != -1) || ls->visible < 2) {
+        draw_all(ls);
+        return;
+    }
+    scrollok(ls->win, TRUE);
+    wscrl(ls->win, by);
+    scrollok(ls->win, FALSE);
+    draw_visible_items(ls);
 }
 
 // Keeps the current row inside the visible rows.
@@ -240,7 +268,7 @@ bool row_visible(const list_state *ls, int index) {
 
 void show(list_state *ls) {
     follow(ls);
-    draw_all(ls);
+    draw_moved(ls);
     int r, c;
     list_cell(ls->g, ls->current, &r, &c);
     if (ls->scroll_bar)
@@ -399,7 +427,7 @@ bool may_mark(list_state *ls, int i) {
 
 // Marks or unmarks item `i`; false (and a beep) when the filter refuses the mark.
 bool toggle_mark(list_state *ls, int i) {
-    int &m = ls->marks[static_cast<size_t>(i)];
+    unsigned char &m = ls->marks[static_cast<size_t>(i)];
     if (!m && !may_mark(ls, i)) {
         beep();
         return false;
@@ -415,7 +443,7 @@ void mark_all(list_state *ls) {
     for (int i = 0; i < ls->g.count; ++i) {
         if (!is_enabled(ls, i))
             continue;
-        int &m = ls->marks[static_cast<size_t>(i)];
+        unsigned char &m = ls->marks[static_cast<size_t>(i)];
         if (mark && !m && may_mark(ls, i))
             m = 1, ++ls->nmarks;
         else if (!mark && m)
@@ -656,6 +684,7 @@ list_state *list_new(char **items, int width, WINDOW *win) {
     ls->win = win;
     ls->given_width = width;
     relayout(ls);
+    idlok(win, TRUE);
     set_window_colour(win, point_window);
     return ls;
 }
@@ -767,7 +796,7 @@ void list_set_width(list_state *ls, int width) {
     if (!ls)
         return;
     ls->given_width = width;
-    std::vector<int> marks = ls->marks;
+    std::vector<unsigned char> marks = ls->marks;
     int n = ls->nmarks;
     relayout(ls);
     ls->marks = marks;

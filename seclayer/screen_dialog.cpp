@@ -83,8 +83,8 @@ int confirm_changes(fm_form *form, WINDOW *win, const char *subject) {
 
 int error_alert(fm_form *form, WINDOW *win, const char *subject, const char *error) {
     prepare_dialog(form, subject, 2);
-    fm_field *text_field = fm_get_field(form, 1);
-    int length = text_field->areas[0]->len, width = text_field->areas[0]->width();
+    const fm_area *area = fm_get_field(form, 1)->areas[0];
+    int length = area ? area->len : 0, width = area ? area->width() : 0;
     int needed = static_cast<int>(std::strlen(error)) + 1;
     bool scrolls = needed > length || needed - 1 > width;
     if (scrolls) {

@@ -7,11 +7,15 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -42,10 +46,10 @@ struct Tree {
     }
 };
 
-std::vector<std::string> names(const std::vector<fsel_entry> &v) {
+std::vector<std::string> names(const fsel_listing &v) {
     std::vector<std::string> out;
-    for (const auto &e : v)
-        out.push_back(e.name);
+    for (const fsel_entry e : v)
+        out.emplace_back(e.name);
     return out;
 }
 
@@ -81,7 +85,7 @@ TEST_F(FileChooserListing, ModesPatternsAndOrder) {
         {FSEL_FILES, ".*", false, {".", ".hiddendir", "Beta dir", "sub", ".profile"}},
     };
     for (const auto &r : rows) {
-        std::vector<fsel_entry> out;
+        fsel_listing out;
         ASSERT_TRUE(fsel_read_dir(tree.path.c_str(), r.pattern, r.mode, r.up, nullptr, out));
         EXPECT_EQ(names(out), r.expect) << "mode " << r.mode << " pattern " << r.pattern;
     }
@@ -91,7 +95,7 @@ TEST_F(FileChooserListing, SortOptions) {
     tree.set_mtime("zeta.c", 1000);
     tree.set_mtime("pipe.c", 2000);
     tree.set_mtime("alpha.c", 3000);
-    std::vector<fsel_entry> out;
+    fsel_listing out;
     fsel_set_flags(FSEL_SLASH | FSEL_BY_TIME);
     ASSERT_TRUE(fsel_read_dir(tree.path.c_str(), "*.c", FSEL_FILES, false, nullptr, out));
     EXPECT_EQ(names(out)[2], "zeta.c");
@@ -103,7 +107,7 @@ TEST_F(FileChooserListing, SortOptions) {
 }
 
 TEST_F(FileChooserListing, ShortLinesMarkDirectoriesAndKeepRealNames) {
-    std::vector<fsel_entry> out;
+    fsel_listing out;
     ASSERT_TRUE(fsel_read_dir(tree.path.c_str(), "*", FSEL_FILES, true, "(extra)", out));
     ASSERT_GE(out.size(), 4u);
     EXPECT_EQ(out[0].line, "(extra)");
@@ -121,18 +125,18 @@ TEST_F(FileChooserListing, ShortLinesMarkDirectoriesAndKeepRealNames) {
 
 TEST_F(FileChooserListing, LongLines) {
     fsel_set_flags(FSEL_LONG);
-    std::vector<fsel_entry> out;
+    fsel_listing out;
     ASSERT_TRUE(fsel_read_dir(tree.path.c_str(), "*", FSEL_FILES, false, nullptr, out));
-    const fsel_entry *longf = nullptr, *blank = nullptr, *dir = nullptr, *fifo = nullptr;
-    for (const auto &e : out) {
+    std::optional<fsel_entry> longf, blank, dir, fifo;
+    for (const fsel_entry e : out) {
         if (e.name == long_name)
-            longf = &e;
+            longf = e;
         if (e.name == "with blanks.txt")
-            blank = &e;
+            blank = e;
         if (e.name == "Beta dir")
-            dir = &e;
+            dir = e;
         if (e.name == "pipe.c")
-            fifo = &e;
+            fifo = e;
     }
     ASSERT_TRUE(longf && blank && dir && fifo);
     // The name is cut to its column, but the entry keeps the whole name.
@@ -189,7 +193,7 @@ TEST_F(FileChooserListing, GrowsPastWhatTheDirectorySizeSuggests) {
     fs::create_directory(dir);
     for (int i = 0; i < 600; ++i)
         std::ofstream(dir + "/file" + std::to_string(i) + std::string(60, 'x'));
-    std::vector<fsel_entry> out;
+    fsel_listing out;
     ASSERT_TRUE(fsel_read_dir(dir.c_str(), "*", FSEL_FILES, false, nullptr, out));
     EXPECT_EQ(out.size(), 600u);
     EXPECT_FALSE(fsel_read_dir((tree.path + "/missing").c_str(), "*", FSEL_FILES, false, nullptr, out));
@@ -253,6 +257,7 @@ TEST(FileChooserPaths, NormaliseAndSplit) {
 // ---- the chooser on the screen --------------------------------------------------
 
 #include "tests/support/sandbox.h"
+#include "tests/support/slurp.h"
 #include "tests/support/terminal.h"
 
 namespace {
@@ -487,4 +492,30 @@ TEST(FileChooserScreen, OneMarkOnTheCurrentEntryStillHoldsUpAndDownAndIsKept) {
     EXPECT_TRUE(t.wait_for_row(15, "= alpha.c"));
     t.send("q");
     EXPECT_EQ(t.wait_exit_code(), 0);
+}
+
+TEST(FileChooserScreen, ALargeDirectoryCostsLittleMoreThanItsNames) {
+    Sandbox sb;
+    const int count = 20000;
+    fs::create_directory(sb.base() + "/empty");
+    fs::create_directory(sb.base() + "/many");
+    for (int i = 0; i < count; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "/many/file_%05d", i);
+        std::ofstream(sb.base() + name);
+    }
+    // The most memory the program has held, in KiB, once the list is up.
+    auto peak_kib = [&](const std::string &dir, const std::string &shown) {
+        Terminal t(fsel_opts(sb, {"--start", sb.base() + dir}));
+        EXPECT_TRUE(t.wait_for_text(shown));
+        std::string status = testsupport::slurp("/proc/" + std::to_string(t.pid()) + "/status");
+        size_t at = status.find("VmHWM:");
+        return at == std::string::npos ? -1L : std::atol(status.c_str() + at + 6);
+    };
+    long small = peak_kib("/empty", "../"), large = peak_kib("/many", "file_00000");
+    ASSERT_GT(small, 0);
+    // Eleven characters a name; the listing, the list's item array and its
+    // marks add a few dozen bytes more, not a copy of the listing.
+    EXPECT_LT((large - small) * 1024 / count, 120)
+        << small << " KiB empty, " << large << " KiB with " << count;
 }

@@ -171,7 +171,7 @@ struct form_run {
     int runs = 0;
     int results_row = 17;
     explicit form_run(const char *form, std::vector<std::string> args = {}, const std::string &cwd = "",
-                      const std::function<void(Sandbox &)> &prepare = nullptr, int rows = 25) {
+                      const std::function<void(Sandbox &)> &prepare = nullptr, int rows = 25, int cols = 80) {
         if (prepare)
             prepare(sb);
         launch_options o;
@@ -180,6 +180,7 @@ struct form_run {
         o.env = sb.env();
         o.cwd = cwd.empty() ? sb.base() : cwd;
         o.rows = rows;
+        o.cols = cols;
         for (size_t i = 0; i + 1 < args.size(); ++i)
             if (args[i] == "--results-row")
                 results_row = std::stoi(args[i + 1]);
@@ -249,6 +250,31 @@ TEST(FormScreen, MovesBetweenFieldsWrapAndStop) {
     s.quit();
 }
 
+TEST(FormScreen, AFormLargerThanItsWindowIsRefusedBeforeItIsDrawn) {
+    struct {
+        const char *what;
+        std::vector<std::string> args;
+        int cols;
+        const char *needs;
+    } cases[] = {
+        {"too few rows",
+         {"--desc-row", "8", "--results-row", "9"},
+         80,
+         "needs 16 rows and 30 columns, its window has 8 and 80"},
+        {"too few columns", {}, 25, "needs 16 rows and 30 columns, its window has 16 and 25"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        form_run r("((every", c.args, "", nullptr, 25, c.cols);
+        EXPECT_EQ(r.t->wait_exit_code(), 1);
+        std::string err = r.t->stderr_text();
+        EXPECT_NE(err.find("Form file error: ((every: Cannot create a window: the form " +
+                           std::string(c.needs) + "\n"),
+                  std::string::npos)
+            << err;
+    }
+}
+
 TEST(FormScreen, EveryFieldHiddenEndsAtOnce) {
     form_run r("((nav", {"--hide-all"});
     ASSERT_TRUE(r.ended(-1, 0));
@@ -299,6 +325,30 @@ TEST(FormScreen, EditingByFieldType) {
     EXPECT_TRUE(r.t->wait_for_row(1, "Colour:  Red  [Green]  Blue"));
     EXPECT_TRUE(r.t->wait_for_row(4, "Hex:    [00FF]"));
     r.quit();
+}
+
+TEST(FormScreen, NumberFieldsRefuseWhatTheyCannotHold) {
+    struct {
+        const char *what, *preset, *keys, *a, *b;
+    } cases[] = {
+        {"one above the range is refused, the old text kept and the field edited again", "b=00FF",
+         "2147483648\r2147483647\r100000000\rff\r", "text=2147483647 value=2147483647 choice=0 changed=1",
+         "text=00000000FF value=255 choice=0 changed=0"},
+        {"the same number spelt another way is no change", "a=7", "007\r1F\r",
+         "text=007 value=7 choice=0 changed=0", "text=000000001F value=31 choice=0 changed=1"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        form_run r("((numbers", {"--text", c.preset});
+        ASSERT_TRUE(r.cursor_on(0, 8));
+        r.t->send(c.keys);
+        ASSERT_TRUE(r.cursor_on(2, 8));
+        r.t->send_key("Escape");
+        ASSERT_TRUE(r.ended(354, 0));
+        EXPECT_EQ(r.field('A'), c.a);
+        EXPECT_EQ(r.field('B'), c.b);
+        r.quit();
+    }
 }
 
 TEST(FormScreen, ChoiceFieldsKeepOrTakeTheirChoice) {
@@ -419,6 +469,21 @@ TEST(FormScreen, DateFieldPicksFromTheCalendar) {
     r.quit();
 }
 
+TEST(FormScreen, CalendarTooWideForTheScreenSaysSo) {
+    form_run r("((every", {}, "", nullptr, 25, 60);
+    ASSERT_TRUE(r.cursor_on(0, 9));
+    for (int i = 0; i < 5; ++i)
+        r.t->send_key("Down");
+    ASSERT_TRUE(r.cursor_on(5, 9));
+    r.t->send_key("F3");
+    ASSERT_TRUE(r.t->wait_for_row(16, "Cannot create a window"));
+    ASSERT_TRUE(r.cursor_on(5, 9)) << "the field waits for the next key";
+    r.t->send_key("Escape");
+    ASSERT_TRUE(r.ended(354, 0));
+    EXPECT_EQ(r.field('F'), "text= value=0 choice=0 changed=0");
+    r.quit();
+}
+
 TEST(FormScreen, UserFieldAppendsChosenAccounts) {
     form_run r("((every", {}, "", [](Sandbox &sb) {
         sb.add_passwd_line("bob:x:1002:1002::/home/bob:/bin/sh");
@@ -514,4 +579,27 @@ TEST(FormScreen, DefineFieldIsFilledByItsChooserOnly) {
     ASSERT_TRUE(r.ended(354, 0));
     EXPECT_EQ(r.field('J'), "text=TAKEN value=0 choice=0 changed=1");
     r.quit();
+}
+
+TEST(FormScreen, DefineFieldWaitsAfterAChooserThatTookNothing) {
+    struct {
+        const char *what, *key;
+    } cases[] = {{"the chooser stays (357)", "s"}, {"the chosen text is longer than the field", "l"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        form_run r("((every", {"--chooser", "j", "--text", "j=old"});
+        ASSERT_TRUE(r.cursor_on(0, 9));
+        for (int i = 0; i < 9; ++i)
+            r.t->send_key("Down");
+        ASSERT_TRUE(r.t->wait_for_row(16, "Defined by a chooser"));
+        r.t->send(c.key);
+        // The Tab reaches the field, not a chooser opened again at once.
+        r.t->send_key("Tab");
+        ASSERT_TRUE(r.cursor_on(10, 9));
+        EXPECT_TRUE(r.t->wait_for_row(9, "Define: [old"));
+        r.t->send_key("Escape");
+        ASSERT_TRUE(r.ended(354, 0));
+        EXPECT_EQ(r.field('J'), "text=old value=0 choice=0 changed=0");
+        r.quit();
+    }
 }

@@ -293,14 +293,15 @@ INSTANTIATE_TEST_SUITE_P(
         return n;
     });
 
+// Each report is a whole line: the message texts have no newline of their own.
 TEST(FormFile, MissingFormAndOverlongNameAreFatal) {
     file_ptr fp = open_fixture("headers.form");
     ASSERT_TRUE(fp);
     char buf[200];
     std::snprintf(buf, sizeof buf, msg3(12).c_str(), "((nosuch");
     EXPECT_EXIT(fm_load(fp.get(), "((nosuch"), ::testing::ExitedWithCode(1),
-                "^" + quote_regex(msg3(14) + buf) + "$");
+                "^" + quote_regex(msg3(14) + buf + "\n") + "$");
     std::snprintf(buf, sizeof buf, msg3(13).c_str(), "((fifteen_chars");
     EXPECT_EXIT(fm_load(fp.get(), "((fifteen_chars"), ::testing::ExitedWithCode(1),
-                "^" + quote_regex(msg3(14) + buf) + "$");
+                "^" + quote_regex(msg3(14) + buf + "\n") + "$");
 }

@@ -21,14 +21,18 @@ const std::string demo = std::string(TESVAN_TEST_PROGRAMS) + "/help_demo";
 struct help_sandbox {
     Sandbox sb;
     std::string lib, help;
-    explicit help_sandbox(bool with_menu = true) {
+    // The demo help file, or one compiled from `source`.
+    explicit help_sandbox(bool with_menu = true, const std::string &source = "") {
         sb.write_file("lib/libstrs", slurp(std::string(TESVAN_FW_DIR) + "/libstrs"));
         lib = sb.base() + "/lib";
         if (with_menu) {
             sb.write_file("lib/help_menu", slurp(std::string(TESVAN_FW_DIR) + "/help_menu"));
         }
         help = sb.base() + "/demo.hlp";
-        EXPECT_EQ(testsupport::compile_def("helpc", TESVAN_FIXTURES "/help/demo.help", help), 0);
+        std::string src = TESVAN_FIXTURES "/help/demo.help";
+        if (!source.empty())
+            src = sb.write_file("own.help", source);
+        EXPECT_EQ(testsupport::compile_def("helpc", src, help), 0);
     }
     launch_options opts() {
         launch_options o;
@@ -72,6 +76,48 @@ TEST(HelpScreen, PopUpShowsTheTopTopicAndLeavesTheScreenAsItWas) {
     t.send("q");
     EXPECT_EQ(t.wait_exit_code(), 0);
     expect_no_sanitizer_report(t.stderr_text());
+}
+
+TEST(HelpScreen, MoreHelpHintOnlyWhenThereIsMoreAndItFits) {
+    help_sandbox h(true, "@minimum 2\n"
+                         "@topic 0 Index\n@short\n1 -1 Help\n1 -2 Long\n1 -3 Narrow\n1 -4 Plain\n"
+                         "@topic 1 Help\n@short\nHelp on help.\n"
+                         "@topic 2 Long\n@size 2 30\n@short\nLine one\nLine two\nLine three\nLine four\n"
+                         "@topic 3 Narrow\n@size 1 10\n@short\nTiny\n@full\nThe whole story.\n"
+                         "@topic 4 Plain\n@short\nAll there is.\n");
+    Terminal t(h.opts());
+    ASSERT_TRUE(t.wait_for_text("topic 2 depth 0"));
+    struct {
+        const char *push, *title;
+        bool hint;
+    } cases[] = {
+        {"", " Long ", true},     // a short text longer than its pop-up
+        {"3", " Narrow ", false}, // a full text, but the hint is wider than the border
+        {"4", " Plain ", false},  // nothing more to read
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.title);
+        t.send(c.push);
+        t.send_key("F1");
+        // The bottom-right corner comes last: the bottom border is whole then.
+        ASSERT_TRUE(t.wait_for_text(c.title));
+        ASSERT_TRUE(t.wait_for_text("\u2518"));
+        EXPECT_EQ(t.screen_text().find("F1 for") != std::string::npos, c.hint) << t.dump();
+        t.send("x");
+        ASSERT_TRUE(t.wait_for_gone("\u2518"));
+    }
+    // The narrow pop-up's bottom border is whole: corners and line only.
+    t.send("3");
+    t.send_key("F1");
+    ASSERT_TRUE(t.wait_for_text(" Narrow "));
+    ASSERT_TRUE(t.wait_for_text("\u2518"));
+    EXPECT_EQ(t.char_at(14, 33), "\u2514");
+    for (int c = 34; c < 46; ++c)
+        EXPECT_EQ(t.char_at(14, c), "\u2500") << c;
+    EXPECT_EQ(t.char_at(14, 46), "\u2518");
+    t.send("x");
+    t.send("q");
+    EXPECT_EQ(t.wait_exit_code(), 0);
 }
 
 TEST(HelpScreen, HelpMenuNotFoundIsReasonFive) {

@@ -192,6 +192,16 @@ TEST(HelpReader, RecordsPointingOutsideTheFileAreRefused) {
              b[hp_record_offset(1) + 36] = 0xff;
              b[hp_record_offset(1) + 37] = 0x7f;
          }},
+        // Topic 1's short text starts inside the record of topic 2.
+        {"short inside the records",
+         [](std::vector<unsigned char> &b) {
+             hp_detail::put32(&b[hp_record_offset(1) + 36], 3 + 92 * 2 + 10);
+         }},
+        {"all inside the records",
+         [](std::vector<unsigned char> &b) {
+             for (int at : {36, 40, 44})
+                 hp_detail::put32(&b[hp_record_offset(1) + at], 3);
+         }},
     };
     for (auto &r : rows) {
         SCOPED_TRACE(r.what);

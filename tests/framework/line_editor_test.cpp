@@ -23,11 +23,11 @@ struct editor_run {
     Sandbox sb;
     std::unique_ptr<Terminal> term;
 
-    explicit editor_run(const std::vector<std::string> &args) {
+    explicit editor_run(const std::vector<std::string> &args, const std::string &lang = "C") {
         launch_options o;
         o.argv = {demo};
         o.argv.insert(o.argv.end(), args.begin(), args.end());
-        o.env = sb.env();
+        o.env = sb.env({{"LANG", lang}});
         term = std::make_unique<Terminal>(o);
         term->wait_for_text("editline demo");
     }
@@ -148,6 +148,77 @@ TEST(LineEditor, KeyScripts) {
         send_script(*run.term, c.keys);
         EXPECT_EQ(run.results(), c.want);
     }
+}
+
+// "\xc3\xa9" is one character of two bytes under a UTF-8 locale.
+TEST(LineEditor, Utf8CharactersAreNeverSplit) {
+    const std::string e = "\xc3\xa9";
+    struct {
+        const char *what, *lang;
+        std::vector<std::string> args;
+        std::vector<std::string> keys;
+        std::string want;
+    } cases[] = {
+        {"backspace takes the whole character",
+         "C.UTF-8",
+         {"-t", "a" + e},
+         {"<Backspace>", "<Return>"},
+         "key=352 text=[a] cursor=1"},
+        {"left steps over it, delete takes it",
+         "C.UTF-8",
+         {"-t", "a" + e + "b"},
+         {"<Left>", "<Left>", "<Delete>", "<Return>"},
+         "key=352 text=[ab] cursor=1"},
+        {"overwrite replaces it whole",
+         "C.UTF-8",
+         {"-t", e + "b", "-c", "0"},
+         {"<Insert>", "x", "<Return>"},
+         "key=352 text=[xb] cursor=1"},
+        {"a typed character that does not fit goes in not at all",
+         "C.UTF-8",
+         {"-w", "3", "-t", "ab"},
+         {e, "<Return>"},
+         "key=352 text=[ab] cursor=2"},
+        {"a word may hold it",
+         "C.UTF-8",
+         {"-t", "caf" + e + " bar", "-c", "0"},
+         {"\x17", "<Return>"},
+         "key=352 text=[bar] cursor=0"},
+        {"a longer initial text is cut before it",
+         "C.UTF-8",
+         {"-w", "4", "-t", "abc" + e, "-c", "0"},
+         {"<Return>"},
+         "key=352 text=[abc] cursor=0"},
+        {"under the C locale bytes stay bytes",
+         "C",
+         {"-t", "a" + e},
+         {"<Backspace>", "<Return>"},
+         "key=352 text=[a\xc3] cursor=2"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        editor_run run(c.args, c.lang);
+        send_script(*run.term, c.keys);
+        EXPECT_EQ(run.results(), std::vector<std::string>{c.want});
+    }
+}
+
+TEST(LineEditor, Utf8CursorStandsWhereItsCharacterIsDrawn) {
+    const std::string e = "\xc3\xa9";
+    editor_run run({"-w", "6", "-s", "1", "-t", e + e + e, "-c", "2"}, "C.UTF-8");
+    Terminal &t = *run.term;
+    ASSERT_TRUE(
+        t.wait_until([&] { return t.row_text(5) == "          " + e + e + e && t.cursor_col() == 11; },
+                     "the cursor on the second character"));
+    t.send_key("Right");
+    ASSERT_TRUE(t.wait_until([&] { return t.cursor_col() == 12; }, "the cursor on the third character"));
+    t.send("xyz");
+    // Scrolled: six bytes shown from the second character on.
+    ASSERT_TRUE(
+        t.wait_until([&] { return t.row_text(5) == "          " + e + "xyz" + e && t.cursor_col() == 14; },
+                     "the view scrolled by whole characters"));
+    t.send_key("Return");
+    EXPECT_EQ(run.results(), std::vector<std::string>{"key=352 text=[" + e + e + "xyz" + e + "] cursor=7"});
 }
 
 TEST(LineEditor, OverwriteIndicatorAndClearFirstHighlight) {

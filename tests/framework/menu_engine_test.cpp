@@ -116,6 +116,31 @@ TEST_F(MenuEngine, ArrowsSpaceAndBackspaceMoveAndWrap) {
     EXPECT_TRUE(log().empty()) << "moving calls no action";
 }
 
+TEST_F(MenuEngine, AMoveSendsOnlyWhatChangedAndLeavesTheCursorOnTheItem) {
+    start();
+    ASSERT_TRUE(desc_is("Open level two through an action"));
+    ASSERT_TRUE(term_->wait_until([&] { return term_->cursor_row() == 1 && term_->cursor_col() == 0; },
+                                  "the cursor on the first item"));
+    // A move there and one back, so that a clock tick falling inside one of
+    // them cannot spoil the count: the smaller of the two is judged.
+    auto move = [&](const char *key, const char *desc, int col) {
+        const size_t before = term_->raw_output().size();
+        term_->send_key(key);
+        EXPECT_TRUE(desc_is(desc));
+        EXPECT_TRUE(term_->wait_until([&] { return term_->cursor_row() == 1 && term_->cursor_col() == col; },
+                                      "the cursor on the current item, where the next move draws"));
+        return term_->raw_output().substr(before);
+    };
+    std::string there = move("Right", "Enter two levels at once", 6);
+    std::string back = move("Left", "Open level two through an action", 0);
+    const std::string &sent = there.size() <= back.size() ? there : back;
+    for (const char *unchanged : {"Browse", "Nothing", "Stay", "Pick", "Quit", "\x1b[H"})
+        EXPECT_EQ(sent.find(unchanged), std::string::npos) << "sent " << unchanged;
+    // The two items, the description, and the attribute changes around them.
+    const size_t text = std::string("Open  Jump  Enter two levels at once").size();
+    EXPECT_LE(sent.size(), text + 85) << sent.size() << " bytes";
+}
+
 TEST_F(MenuEngine, HotKeysInEitherCaseAndReturnChoose) {
     start();
     term_->send("b"); // Browse: opens its submenu without an action

@@ -27,13 +27,14 @@ struct editor_run {
     std::string file;
     std::unique_ptr<Terminal> term;
 
-    editor_run(const std::string &content, const std::vector<std::string> &args = {}) {
+    editor_run(const std::string &content, const std::vector<std::string> &args = {},
+               const std::string &lang = "C") {
         file = sb.write_file("text", content);
         launch_options o;
         o.argv = {demo};
         o.argv.insert(o.argv.end(), args.begin(), args.end());
         o.argv.push_back(file);
-        o.env = sb.env();
+        o.env = sb.env({{"LANG", lang}});
         term = std::make_unique<Terminal>(o);
         term->wait_for_text("mledit demo");
     }
@@ -56,10 +57,10 @@ struct script_case {
     std::string want;
 };
 
-void run_cases(const std::vector<script_case> &cases) {
+void run_cases(const std::vector<script_case> &cases, const std::string &lang = "C") {
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        editor_run run(c.content, c.args);
+        editor_run run(c.content, c.args, lang);
         send_script(*run.term, c.keys);
         EXPECT_EQ(run.finish(), "key=272\nwrite=0\n");
         EXPECT_EQ(run.sb.read_file(run.file), c.want);
@@ -193,6 +194,55 @@ TEST(MultiLineEditor, DeletingJoiningAndFilling) {
          "aa bb cc\ndd ee ff\ngg\n\nrest\n"},
         {"fill joins short lines", "a\nb\nc\n", {"-m", "10"}, {"<F9>", "<Return>"}, "a b c\n"},
     });
+}
+
+TEST(MultiLineEditor, EditingAPieceOfALongLineKeepsTheLineWhole) {
+    std::string x(300, 'x');
+    run_cases({{"a deletion in the second piece",
+                x + "\nnext\n",
+                {},
+                {"<Down>", "<Delete>"},
+                std::string(299, 'x') + "\nnext\n"}});
+}
+
+// "\xc3\xa9" is one character of two bytes under a UTF-8 locale.
+TEST(MultiLineEditor, Utf8CharactersAreNeverSplit) {
+    const std::string e = "\xc3\xa9";
+    std::string long_line = std::string(254, 'y') + e + "z";
+    run_cases(
+        {
+            {"backspace takes the whole character", "a" + e + "\n", {}, {"<End>", "<Backspace>"}, "a\n"},
+            {"left steps over it", "a" + e + "b\n", {}, {"<End>", "<Left>", "<Left>", "X"}, "aX" + e + "b\n"},
+            {"up and down keep the column it is drawn in",
+             e + e + "\nabc\n",
+             {},
+             {"<End>", "<Down>", "X"},
+             e + e + "\nabXc\n"},
+            {"word left over a word that holds it",
+             "caf" + e + " bar\n",
+             {},
+             {"<End>", "\x10", "\x10", "X"},
+             "Xcaf" + e + " bar\n"},
+            {"a long line is cut into pieces before it",
+             long_line + "\n",
+             {},
+             {"<Down>", "<Delete>"},
+             std::string(254, 'y') + "z\n"},
+        },
+        "C.UTF-8");
+}
+
+TEST(MultiLineEditor, Utf8CursorStandsWhereItsCharacterIsDrawn) {
+    const std::string e = "\xc3\xa9";
+    editor_run run(e + e + "b\n", {}, "C.UTF-8");
+    Terminal &t = *run.term;
+    ASSERT_TRUE(t.wait_for_row(2, e + e + "b"));
+    t.send_key("End");
+    ASSERT_TRUE(
+        t.wait_until([&] { return t.cursor_row() == 2 && t.cursor_col() == 3; }, "the cursor after b"));
+    t.send_key("Left");
+    ASSERT_TRUE(t.wait_until([&] { return t.cursor_col() == 2; }, "the cursor on b"));
+    EXPECT_EQ(run.finish(), "key=272\nwrite=0\n");
 }
 
 TEST(MultiLineEditor, FormatMenuShowsItsItems) {

@@ -121,9 +121,9 @@ namespace {
 // a row, a marked line near the top and a last line that says so.
 std::string large_file(Sandbox &sb) {
     std::string text;
-    text.reserve(6'000'100);
+    text.reserve(10'000'100);
     text += "first\nsecond\nneedle\n";
-    for (int i = 0; i < 3'000'000; ++i)
+    for (int i = 0; i < 5'000'000; ++i)
         text += "x\n";
     text += "THE END\n";
     return sb.write_file("large.txt", text);
@@ -162,7 +162,7 @@ TEST(PagerScreen, ReadingALargeFileShowsABusySignAndGivesWay) {
     ASSERT_TRUE(t->wait_for_row(12, "THE END"));
     EXPECT_TRUE(t->wait_for_gone("Working..."));
     t->send("x");
-    ASSERT_TRUE(t->wait_for_row(0, "ended key 120 first 2999995"));
+    ASSERT_TRUE(t->wait_for_row(0, "ended key 120 first 4999995"));
 
     // The interrupt key gives way as Escape does (in a run of its own: what
     // the key reader does after an interrupt is not the pager's business).
@@ -185,5 +185,5 @@ TEST(PagerScreen, ASearchStartsAtOnceWithoutReadingTheWholeFile) {
     ASSERT_TRUE(t->wait_for_gone(" ? "));
     t->send("x");
     ASSERT_TRUE(t->wait_for_row(0, "ended key 120 first 1 hit 3"));
-    EXPECT_LT(bytes_read(t->pid()), 1'000'000) << "the file holds 6 MB; the hit is on line 3";
+    EXPECT_LT(bytes_read(t->pid()), 1'000'000) << "the file holds 10 MB; the hit is on line 3";
 }

@@ -263,3 +263,101 @@ TEST(Pager, PagerKeys) {
     }
     EXPECT_EQ(pg_is_key('x', 1), 0);
 }
+
+namespace {
+
+// The first character of a cell, through the wide-character interface.
+wchar_t wide_at(WINDOW *w, int y, int x) {
+    cchar_t c;
+    wchar_t wch[CCHARW_MAX + 1] = {};
+    attr_t attrs;
+    short pair;
+    if (mvwin_wch(w, y, x, &c) != OK || getcchar(&c, wch, &attrs, &pair, nullptr) == ERR)
+        return 0;
+    return wch[0];
+}
+
+} // namespace
+
+TEST(Pager, TextIsCharactersUnderAUtf8LocaleAndBytesUnderC) {
+    std::string text = "gr\u00fc\u00dfe \u65e5\u672cx", bad = "a\xff"
+                                                              "b";
+    {
+        offscreen scr(25, 80, "C.UTF-8");
+        WINDOW *w = newwin(3, 30, 0, 0);
+        lines_holder l({text, bad});
+        int s = pg_open_lines(l.get(), l.count(), w, 0);
+        pg_key(s, 276, 1);
+        EXPECT_EQ(wide_at(w, 0, 2), L'\u00fc');
+        EXPECT_EQ(wide_at(w, 0, 3), L'\u00df');
+        EXPECT_EQ(wide_at(w, 0, 4), L'e');
+        EXPECT_EQ(wide_at(w, 0, 6), L'\u65e5') << "a wide character takes two columns";
+        EXPECT_EQ(wide_at(w, 0, 8), L'\u672c');
+        EXPECT_EQ(wide_at(w, 0, 10), L'x');
+        EXPECT_EQ(row(w, 1), "a?b") << "a byte that starts no character";
+        pg_key(s, 260, 7); // the first column falls on the second half of a wide character
+        EXPECT_EQ(wide_at(w, 0, 0), L' ');
+        EXPECT_EQ(wide_at(w, 0, 1), L'\u672c');
+        pg_close(s);
+        delwin(w);
+    }
+    offscreen scr(25, 80, "C");
+    WINDOW *w = newwin(3, 30, 0, 0);
+    lines_holder l({text});
+    int s = pg_open_lines(l.get(), l.count(), w, 0);
+    pg_key(s, 276, 1);
+    EXPECT_EQ(row(w, 0), "gr????e ??????x") << "one cell a byte";
+    pg_close(s);
+    delwin(w);
+}
+
+TEST(Pager, LinesAcrossReadBlocksAndOverLongLines) {
+    offscreen scr;
+    TempDir d;
+    // Lines of 0 to 70,000 characters, so that some straddle the pager's
+    // read blocks and some are cut at the line limit.
+    const size_t lengths[] = {0, 10, 1100, 70000, 3};
+    std::string text;
+    for (int i = 1; i <= 200; ++i)
+        text += "L" + std::to_string(i) + " " + std::string(lengths[i % 5], 'a') + "\n";
+    text += "last without a newline";
+    std::string path = d.write("blocks", text);
+    WINDOW *w = newwin(4, 20, 0, 0);
+    int s = pg_open_file(path.c_str(), w, 0);
+    ASSERT_GE(s, 0);
+    EXPECT_EQ(pg_line_count(s), 201);
+    for (int n : {197, 4, 64, 65, 3, 100, 33}) {
+        pg_key(s, 261, n);
+        std::string want = "L" + std::to_string(n) + " " + std::string(lengths[n % 5], 'a');
+        while (!want.empty() && want.back() == ' ')
+            want.pop_back();
+        EXPECT_EQ(row(w, 0), want.substr(0, 20)) << "line " << n;
+    }
+    pg_key(s, 270, 1);
+    EXPECT_EQ(row(w, 3), "last without a newli");
+    pg_close(s);
+    delwin(w);
+}
+
+TEST(Pager, AOneLineMoveScrollsTheWindow) {
+    // A terminal that can insert and delete lines but has no scroll region:
+    // only the line scroll of the window makes a one-line move cheap.
+    offscreen scr(25, 80, "C", "ansi");
+    std::vector<std::string> text;
+    for (int i = 1; i <= 200; ++i)
+        text.push_back("line " + std::to_string(i) + ": " +
+                       std::string(static_cast<size_t>(20 + i % 37), 'a' + i % 26));
+    lines_holder l(text);
+    WINDOW *w = newwin(20, 80, 2, 0);
+    int s = pg_open_lines(l.get(), l.count(), w, 0);
+    pg_key(s, 276, 1);
+    pg_key(s, 257, 1);
+    long before = scr.written();
+    pg_key(s, 257, 1);
+    EXPECT_LT(scr.written() - before, 160) << "about one row of about 60 characters";
+    pg_key(s, 258, 1);
+    EXPECT_EQ(row(w, 0), "line 2: " + text[1].substr(8));
+    EXPECT_EQ(row(w, 19), text[20]);
+    pg_close(s);
+    delwin(w);
+}

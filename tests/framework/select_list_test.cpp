@@ -1,7 +1,10 @@
 // The selection list's layout: items run down the columns and the rightmost
 // columns hold one item fewer; cells carry the mark and are cut to width.
-// Also the single-quoted word helpers.
+// Also the single-quoted word helpers, and what a one-row move of a long
+// list sends to the terminal.
 #include "framework/select_list.h"
+
+#include "tests/framework/offscreen.h"
 
 #include <gtest/gtest.h>
 
@@ -78,4 +81,44 @@ TEST(QuotedWords, QuoteAndSplit) {
     EXPECT_EQ(split_quoted_words("'a' 'b' 'c'", two, 2), 2);
     std::free(two[0]);
     std::free(two[1]);
+}
+
+TEST(ListScroll, AOneRowMoveScrollsTheWindow) {
+    // A terminal that can insert and delete lines but has no scroll region:
+    // only the line scroll of the window makes a one-row move cheap.
+    offscreen scr(25, 80, "C", "ansi");
+    std::vector<std::string> text;
+    for (int i = 0; i < 1000; ++i)
+        text.push_back("entry " + std::to_string(i) + " " +
+                       std::string(static_cast<size_t>(10 + i % 31), 'a' + i % 26));
+    std::vector<char *> items;
+    for (auto &t : text)
+        items.push_back(t.data());
+    items.push_back(nullptr);
+    WINDOW *w = newwin(16, 80, 3, 0);
+    list_state *ls = list_new(items.data(), 70, w);
+    list_set_scroll_bar(ls, 0);
+    list_show(ls);
+    for (int i = 0; i < 16; ++i)
+        list_scroll_key(ls, 257);
+    long before = scr.written();
+    list_scroll_key(ls, 257);
+    EXPECT_LT(scr.written() - before, 200) << "the row that comes into view, and the old current item's mark";
+    EXPECT_EQ(list_current(ls), 17);
+    auto row = [&](int y) {
+        std::string s;
+        for (int x = 0; x < 50; ++x)
+            s += static_cast<char>(mvwinch(w, y, x) & A_CHARTEXT);
+        return s.substr(0, s.find_last_not_of(' ') + 1);
+    };
+    EXPECT_EQ(row(0), "  " + text[2]);
+    EXPECT_EQ(row(15), "* " + text[17]);
+    list_scroll_key(ls, 258); // inside the window: nothing scrolls
+    list_scroll_key(ls, 258);
+    EXPECT_EQ(row(0), "  " + text[2]);
+    list_scroll_key(ls, 261); // a far move draws the window afresh
+    EXPECT_EQ(row(0), "* " + text[0]);
+    EXPECT_EQ(row(15), "  " + text[15]);
+    list_free(ls);
+    delwin(w);
 }

@@ -141,8 +141,8 @@ int main(int argc, char **argv) {
         fm_set_action(form, action_field, action);
     if (preset.size() > 2 && preset[1] == '=')
         fm_set_text(form, letter(preset.c_str()), preset.c_str() + 2);
-    WINDOW *win = newwin(std::min(16, desc_row), 80, 0, 0);
-    WINDOW *desc = newwin(1, 80, desc_row, 0);
+    WINDOW *win = newwin(std::min(16, desc_row), std::min(80, COLS), 0, 0);
+    WINDOW *desc = newwin(1, std::min(80, COLS), desc_row, 0);
     for (int run = 1;; ++run) {
         int key = fm_run(form, win, desc);
         write_results(out);

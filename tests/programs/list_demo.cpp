@@ -1,8 +1,10 @@
 // Drives the selection list for the screen tests.  Usage:
 //   list_demo [--multi] [--count N] [--width W] [--rows R] [--cols C]
-//                   [--disable I] [--type]
+//                   [--disable I] [--type] [--varied]
 // The items are "item 1" ... "item N" except that item 5 is "bravo" and item
-// 8 "delta", so that first-letter jumps have one and several matches.  The
+// 8 "delta", so that first-letter jumps have one and several matches; with
+// --varied they are texts of different lengths and letters, as in a list of
+// names (for the benches: rows that differ in more than a digit).  The
 // list runs in a framed window at row 3, column 2; afterwards row 0 says what
 // was chosen and with which key, and "q" quits ("r" runs the list again).
 #include "framework/app_start.h"
@@ -38,7 +40,7 @@ void on_change(int current) {
 } // namespace
 
 int main(int argc, char **argv) {
-    bool multi = false, type = false;
+    bool multi = false, type = false, varied = false;
     int count = 10, width = 10, rows = 6, cols = 50, disable = -1;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
@@ -46,6 +48,8 @@ int main(int argc, char **argv) {
             multi = true;
         else if (a == "--type")
             type = true;
+        else if (a == "--varied")
+            varied = true;
         else if (a == "--count" && i + 1 < argc)
             count = std::atoi(argv[++i]);
         else if (a == "--width" && i + 1 < argc)
@@ -59,7 +63,11 @@ int main(int argc, char **argv) {
     }
     std::vector<std::string> names;
     for (int i = 1; i <= count; ++i)
-        names.push_back(i == 5 ? "bravo" : i == 8 ? "delta" : "item " + std::to_string(i));
+        if (varied)
+            names.push_back("entry " + std::to_string(i) + " " +
+                            std::string(static_cast<size_t>(5 + i % 31), static_cast<char>('a' + i % 26)));
+        else
+            names.push_back(i == 5 ? "bravo" : i == 8 ? "delta" : "item " + std::to_string(i));
     std::vector<char *> items;
     for (auto &n : names)
         items.push_back(n.data());

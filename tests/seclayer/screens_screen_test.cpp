@@ -170,9 +170,23 @@ TEST_F(screens, ListFieldEditsChangesDeletesAndAddsLines) {
     t->send_key("Return"); // a new line at the end, then an empty one
     ASSERT_TRUE(t->wait_for_gone("gamma"));
     t->send_key("Return"); // Return on the empty line ends the editing
+    ASSERT_TRUE(t->wait_for_gone("<ESC> to exit"));
+    t->send_key("Return"); // and the note accepts the page
     ASSERT_TRUE(wait_for_steps(1));
     EXPECT_EQ(steps(), std::vector<std::string>{"list alpha,bravo,delta"});
     EXPECT_TRUE(t->wait_for_gone("Demo list"));
+}
+
+TEST_F(screens, ListFieldTakesChosenLinesAndUpOnTheFirstLineLeavesIt) {
+    t->send("I");
+    ASSERT_TRUE(t->wait_for_text("<ESC> to exit;  Movement keys are active"));
+    t->send_key("F3");
+    ASSERT_TRUE(t->wait_for_text("chosen"));
+    t->send_key("Up");
+    ASSERT_TRUE(t->wait_for_gone("<ESC> to exit"));
+    t->send_key("Return");
+    ASSERT_TRUE(wait_for_steps(1));
+    EXPECT_EQ(steps(), std::vector<std::string>{"list alpha,beta,gamma,chosen"});
 }
 
 TEST_F(screens, PickDialogSkipsRowsThatCannotBePicked) {
@@ -190,6 +204,15 @@ TEST_F(screens, PickDialogSkipsRowsThatCannotBePicked) {
     t->send("x");
     ASSERT_TRUE(wait_for_steps(2));
     EXPECT_EQ(steps()[1], "pick key=354 index=-1");
+
+    // Several rows: the preselection keeps only rows that can be picked.
+    t->send("M");
+    ASSERT_TRUE(t->wait_for_text("Pick rows"));
+    t->send_key("Down");
+    t->send(" ");
+    t->send_key("Return");
+    ASSERT_TRUE(wait_for_steps(3));
+    EXPECT_EQ(steps()[2], "many key=352 chosen=0,2,-1");
 }
 
 TEST_F(screens, FormNamesTooLongEndTheRunNamingEachForm) {

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 
 TEST(DevicePrefix, InPlaceIntoOtherBuffersAndNewOnes) {
@@ -97,4 +98,10 @@ TEST(WordsAndNumbers, MatchingBlanksAndRanges) {
     EXPECT_EQ(str_to_dec_range("4294967296", 0, UINT32_MAX, &u), 0);
     EXPECT_EQ(str_to_dec_range("-1", 0, 10, &u), 0);
     EXPECT_EQ(str_to_uint_base(16, "1", 0, 10, &u), 0);
+}
+
+TEST(DateText, LocalTimeInTheLocaleFormat) {
+    setenv("TZ", "UTC", 1);
+    tzset();
+    EXPECT_STREQ(date_text(0), "Thu Jan  1 00:00:00 1970");
 }

@@ -228,6 +228,7 @@ struct Terminal::impl {
     rep_expander rep; // what libvterm reads is the output with repetitions written out
     std::string title;
     bool cursor_visible = true;
+    std::string raw; // the program's output, unchanged
 
     std::string err_text;
     std::string pending; // bytes on their way to the child
@@ -295,6 +296,7 @@ struct Terminal::impl {
         char buf[16384];
         ssize_t n = read(master, buf, sizeof buf);
         if (n > 0) {
+            raw.append(buf, size_t(n));
             std::string in = rep.feed(buf, size_t(n));
             vterm_input_write(vt, in.data(), in.size());
             write_pending();
@@ -861,6 +863,11 @@ void Terminal::resize(int rows, int cols) {
     // The kernel tells the terminal's foreground job with SIGWINCH.
     if (ioctl(p.master, TIOCSWINSZ, &ws) < 0)
         ADD_FAILURE() << "Terminal::resize: TIOCSWINSZ: " << strerror(errno);
+}
+
+const std::string &Terminal::raw_output() {
+    p_->drain();
+    return p_->raw;
 }
 
 void Terminal::pump() {

@@ -92,6 +92,9 @@ public:
     int cursor_col();
     bool cursor_visible();
     std::string window_title(); // last title set through OSC 0/2
+    // Every byte the program wrote to the terminal so far, as it came (for
+    // tests of how much a key makes it send).
+    const std::string &raw_output();
     std::string dump();         // the screen framed for failure messages
 
     // ---- the child ----

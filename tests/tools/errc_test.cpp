@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "tests/support/compile_def.h"
+#include "tests/support/slurp.h"
 #include "tests/support/temp_dir.h"
 
 namespace fs = std::filesystem;
@@ -57,6 +58,29 @@ TEST(ErrorCompiler, RoundTripThroughTheReader) {
     // Numbers without a text, past the index, zero and positive numbers.
     for (int n : {-3, -4, -6, -8, -1000, 0, 5})
         EXPECT_EQ(err_text(n), nullptr) << n;
+}
+
+TEST(ErrorReader, AFileCutShortNeverGivesAShortenedText) {
+    TempDir d;
+    std::string whole = d.file("errs");
+    ASSERT_EQ(testsupport::compile_def("errc", std::string(TESVAN_FIXTURES) + "/errors/sample.src", whole),
+              0);
+    std::vector<std::string> texts;
+    {
+        attached a(whole);
+        for (int n = 1; n <= 8; ++n)
+            texts.push_back(str(err_text(-n)));
+    }
+    std::string bytes = testsupport::slurp(whole);
+    for (size_t cut = 1; cut < bytes.size(); ++cut) {
+        attached a(d.write("cut", bytes.substr(0, cut)));
+        for (int n = 1; n <= 8; ++n) {
+            std::string got = str(err_text(-n));
+            if (got != "<null>") {
+                EXPECT_EQ(got, texts[static_cast<size_t>(n - 1)]) << "error " << n << ", file cut at " << cut;
+            }
+        }
+    }
 }
 
 TEST(ErrorCompiler, RefusesWhatTheReaderCouldNotGiveBack) {
@@ -113,11 +137,17 @@ TEST(ErrorReader, DamagedFilesGiveNoTextAndNoOverRead) {
         attached a(d.write("zero", std::string("ABCD") + entry(0, 0) + "text"));
         EXPECT_EQ(err_text(-1), nullptr);
     }
-    // A text without its NUL ends at 79 characters, or at the end of the file.
+    // A text longer than 79 characters ends there; a text whose NUL the file
+    // does not hold (a file cut short) is no text, however long it is.
     {
-        attached a(d.write("nonul", zero + entry(0, 12) + entry(0, 112) + std::string(100, 'y') + "tail"));
+        std::string nul(1, '\0');
+        attached a(d.write("long", zero + entry(0, 12) + std::string(100, 'y') + nul));
         EXPECT_EQ(str(err_text(-1)), std::string(79, 'y'));
-        EXPECT_EQ(str(err_text(-2)), "tail");
+    }
+    {
+        attached a(d.write("cut", zero + entry(0, 12) + entry(0, 112) + std::string(100, 'y') + "tail"));
+        EXPECT_EQ(err_text(-1), nullptr);
+        EXPECT_EQ(err_text(-2), nullptr);
     }
     // No file attached.
     err_set_fd(-1);

@@ -1,15 +1,18 @@
 // A program on the security layer's screens, for their screen tests: a
 // screen of two pages whose execute step does what page 1's "Outcome" field
-// says, a page with nothing to enter, a list field edited in place, two pick
-// dialogs and a screen whose form names are too long.  What the steps do is
+// says, a page with nothing to enter, a list field edited in place, pick
+// dialogs for one row and for several, and a screen whose form names are too
+// long.  What the steps do is
 // appended to the file named by SCREEN_DEMO_LOG.
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "framework/form_engine.h"
+#include "framework/keys.h"
 #include "framework/menu_engine.h"
 #include "seclayer/list_field.h"
 #include "seclayer/pick_dialog.h"
@@ -92,12 +95,18 @@ int hidden_entry(int) {
 
 // ---- a list field -----------------------------------------------------------
 
-const form_template list_template[] = {{FM_DEFINE, 4}, {FT_END, 0}};
+const form_template list_template[] = {{FM_DEFINE, 4}, {FM_TEXT, 0}, {FT_END, 0}};
 form_rec list_pages[] = {{"Demo list", list_template}};
 plist *lines = nullptr;
 
+// The choices key adds a line, as a chooser would.
+int add_chosen(plist *list) {
+    plist_append(list, "chosen");
+    return FK_RETURN;
+}
+
 int edit_lines(char *text, WINDOW *) {
-    int key = vfield(list_pages[0].form, 0, lines, 1, nullptr, page_list_window(0));
+    int key = vfield(list_pages[0].form, 0, lines, 1, add_chosen, page_list_window(0));
     std::snprintf(text, FM_TEXT_BUF, "%d lines", plist_count(lines));
     return key;
 }
@@ -140,6 +149,20 @@ int pick_entry(int) {
     return MR_STAY;
 }
 
+int pick_many_entry(int) {
+    char one[] = "one", two[] = "two (cannot be picked)", three[] = "three";
+    char *rows[] = {one, two, three, nullptr};
+    const char pickable[] = {1, 0, 1};
+    const int preselected[] = {0, 1, 5, -1};
+    std::vector<int> chosen;
+    int key = ppname_many(rows, pickable, preselected, "Pick rows", nullptr, &chosen);
+    std::string shown;
+    for (int i : chosen)
+        shown += (shown.empty() ? "" : ",") + std::to_string(i);
+    log_line("many key=%d chosen=%s", key, shown.c_str());
+    return MR_STAY;
+}
+
 int pick_nothing_entry(int) {
     char only[] = "only row";
     char *rows[] = {only, nullptr};
@@ -169,8 +192,9 @@ int leave(int) {
 
 } // namespace
 
-menu_action handler_table[] = {leave,      record_entry,       hidden_entry, list_entry,
-                               pick_entry, pick_nothing_entry, long_entry,   nullptr};
+menu_action handler_table[] = {leave,      record_entry,    hidden_entry,
+                               list_entry, pick_entry,      pick_nothing_entry,
+                               long_entry, pick_many_entry, nullptr};
 
 void app_cleanup() {}
 
