@@ -13,7 +13,6 @@
 #include "platform/host_fs.h"
 #include "platform/nis.h"
 #include "platform/settings.h"
-#include "platform/sys_path.h"
 #include "platform/user_db.h"
 #include "seclayer/plist.h"
 #include "seclayer/user_record.h"
@@ -190,16 +189,15 @@ plist *user_group_list(const user_rec *rec) {
         return names;
     _nis_control(2, 1);
     gid_t gid = user_gid(rec);
-    std::vector<group_entry> groups;
-    gr_read_file(sys_path("/etc/group"), groups);
-    for (const group_entry &g : groups) {
+    gr_for_each([&](const group_entry &g) {
         bool primary = gid != UNKNOWN_GID && g.gid.known && g.gid.value == gid;
         bool member = std::find(g.members.begin(), g.members.end(), rec->name) != g.members.end();
         if ((primary || member) && plist_append(names, g.name.c_str()) < 0) {
             plist_free(names);
-            return nullptr;
+            names = nullptr;
         }
-    }
+        return names != nullptr;
+    });
     plist_sort(names, compare_names);
     return names;
 }

@@ -16,7 +16,6 @@
 #include "platform/authorisation.h"
 #include "platform/device_assignment.h"
 #include "platform/kernel_privileges.h"
-#include "platform/sys_path.h"
 #include "platform/system_defaults.h"
 #include "platform/terminal_control.h"
 #include "platform/user_db.h"
@@ -269,35 +268,30 @@ int compare_user_rows(const void *a, const void *b) {
 
 plist *group_name_list(group_filter filter) {
     plist *names = plist_new_strs(64, 64);
-    std::vector<group_entry> groups;
-    gr_read_file(sys_path("/etc/group"), groups);
-    for (const group_entry &g : groups) {
-        if (!names)
-            break;
-        if (filter(g) && plist_append(names, g.name.c_str()) < 0) {
+    gr_for_each([&](const group_entry &g) {
+        if (names && filter(g) && plist_append(names, g.name.c_str()) < 0) {
             plist_free(names);
             names = nullptr;
         }
-    }
+        return names != nullptr;
+    });
     plist_sort(names, plist_strcmp);
     return names;
 }
 
 plist *user_row_list(user_filter filter) {
-    std::vector<passwd_entry> accounts;
-    pw_read_file(sys_path("/etc/passwd"), accounts);
-    plist *rows = plist_new_strs(static_cast<int>(accounts.size()) + 1, 64);
-    for (const passwd_entry &a : accounts) {
-        if (!rows)
-            break;
+    plist *rows = plist_new_strs(256, 1024);
+    std::string row;
+    pw_for_each([&](const passwd_entry &a) {
         if (a.name.find(' ') != std::string::npos || !filter(a))
-            continue;
-        std::string row = padded(a.name, user_name_width) + " " + a.gecos;
+            return true;
+        row = padded(a.name, user_name_width) + " " + a.gecos;
         if (plist_append(rows, row.c_str()) < 0) {
             plist_free(rows);
             rows = nullptr;
         }
-    }
+        return rows != nullptr;
+    });
     plist_sort(rows, compare_user_rows);
     return rows;
 }
