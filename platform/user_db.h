@@ -89,6 +89,12 @@ std::optional<group_entry> gr_by_name(const std::string &name);
 std::vector<std::string> pw_names();
 std::vector<std::string> gr_names();
 
+// Every account (or group) of the index, in file order, until `fn` returns
+// false: a whole-database walk that reads the file only when it changed.
+// `fn` must not look accounts or groups up itself.
+void pw_for_each(const std::function<bool(const passwd_entry &)> &fn);
+void gr_for_each(const std::function<bool(const group_entry &)> &fn);
+
 // The uid of the account `name`, or (uid_t)-1.
 uid_t pw_nametoid(const char *name);
 // The name of the account `uid`, or null.  The text stays valid until the

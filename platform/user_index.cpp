@@ -30,6 +30,14 @@ template <typename Entry, typename Id> class db_index {
         return entries_;
     }
 
+    // Every entry in file order until `fn` returns false.
+    template <typename Fn> void for_each(const Fn &fn) {
+        refresh();
+        for (const Entry &e : entries_)
+            if (!fn(e))
+                return;
+    }
+
   private:
     void refresh() {
         std::string real = sys_path(host_path_);
@@ -110,6 +118,14 @@ std::optional<group_entry> gr_by_gid(gid_t gid) {
 
 std::optional<group_entry> gr_by_name(const std::string &name) {
     return copy_of(group_index().by_name(name));
+}
+
+void pw_for_each(const std::function<bool(const passwd_entry &)> &fn) {
+    passwd_index().for_each(fn);
+}
+
+void gr_for_each(const std::function<bool(const group_entry &)> &fn) {
+    group_index().for_each(fn);
 }
 
 uid_t pw_nametoid(const char *name) {
