@@ -12,6 +12,7 @@
 #include "shlib/status_line.h"
 #include "shlib/std_windows.h"
 #include "shlib/task_startup.h"
+#include "tests/shlib/programs/demo_files.h"
 
 #include "framework/errors.h"
 #include "framework/form_engine.h"
@@ -125,20 +126,7 @@ menu_action handler_table[] = {confirm, print,      switch_form, nested, alert, 
                                where,   menu_leave, menu_back,   nullptr};
 
 int main(int argc, char **argv) {
-    task_program demo{};
-    demo.menu_mode = demo_mode;
-    demo.dir_variable = "DEMODIR";
-    demo.form_file = ".demoform";
-    demo.full_menu = ".demomenu";
-    demo.restricted_menu = ".demosmenu";
-    demo.help_file = ".demohelp";
-    demo.error_file = ".demoerrs";
-    demo.prompt_file = ".demoprompts";
-    demo.help_title = "Demo";
-    demo.help_minimum = 2;
-    demo.label_prompt = 1;
-    demo.slot9_prompt = 8;
-    demo.title_prompt = 9;
+    task_program demo = demo_task_program(demo_mode, ".demomenu", ".demosmenu");
     demo.authorise = demo_authorise;
     task_program_main(demo, argc, argv);
 }
