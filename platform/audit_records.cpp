@@ -1,9 +1,8 @@
 #include "platform/audit_records.h"
 
+#include "platform/audit_device.h"
 #include "platform/platform_log.h"
-#include "platform/sys_path.h"
 
-#include <fstream>
 #include <string>
 
 namespace {
@@ -11,23 +10,8 @@ std::string text_of(const char *s) {
     return s ? s : "";
 }
 
-// Whether the audit device is running: the audit device's state record says
-// running=yes.  Read by lines, because only that one field is wanted.
-const char *auditing() {
-    std::ifstream in(sys_path("/var/platform/auditdev"));
-    std::string line;
-    bool in_record = false;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line[0] == '[')
-            in_record = line == "[auditdev]";
-        else if (in_record && line == "running=yes")
-            return "on";
-    }
-    return "off";
-}
-
 void record(const char *call, log_fields fields) {
-    fields.emplace_back("auditing", auditing());
+    fields.emplace_back("auditing", auditing_runs() ? "on" : "off");
     append_log_line(audit_log_path, call, fields);
 }
 } // namespace

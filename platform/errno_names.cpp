@@ -30,3 +30,10 @@ std::optional<int> errno_from_text(std::string_view text) {
         return n;
     return std::nullopt;
 }
+
+std::string errno_to_text(int e) {
+    for (const auto &[name, value] : names)
+        if (value == e)
+            return std::string(name);
+    return std::to_string(e);
+}

@@ -102,3 +102,30 @@ chmod 0644 "$root/etc/passwd" "$root/etc/group"
     controlled /etc/auth/system/files r 0644
 } >"$root/etc/auth/system/files"
 chmod 0644 "$root/etc/auth/system/files"
+
+# ---- terminals and device assignments: the console and the first serial
+# line are in use, the modem line has had too many bad logins
+cat >"$root/etc/auth/system/ttys" <<EOF_TTYS
+[console]
+last_login_uid=0
+last_login=$((now - 3600))
+[tty01]
+last_login_uid=$sample_id
+last_login=$((now - 7200))
+last_bad_uid=$sample_id
+last_bad_login=$((now - 7300))
+bad_logins=1
+[tty1a]
+bad_logins=10
+max_tries=10
+EOF_TTYS
+cat >"$root/etc/auth/system/devassign" <<'EOF_DEVASSIGN'
+[tty1a]
+device=/dev/tty1a
+device=/dev/tty1A
+usage=0x3
+[lp0]
+device=/dev/lp0
+usage=0x4
+EOF_DEVASSIGN
+chmod 0660 "$root/etc/auth/system/ttys" "$root/etc/auth/system/devassign"

@@ -4,52 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <set>
-#include <sys/wait.h>
 #include <unistd.h>
 
+#include "tests/platform/sample_run.h"
 #include "tests/support/sandbox.h"
 
 namespace {
 
 using testsupport::Sandbox;
-
-struct run_result {
-    int status = -1;
-    std::string output;
-};
-
-// Runs a /bin/sh script with the sandbox's environment.
-run_result run_script(const Sandbox &sb, const std::string &script) {
-    std::vector<std::string> env;
-    for (const auto &[k, v] : sb.env())
-        env.push_back(k + "=" + v);
-    std::vector<char *> envp;
-    for (auto &e : env)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
-    int fds[2];
-    run_result r;
-    if (pipe(fds) != 0)
-        return r;
-    pid_t pid = fork();
-    if (pid == 0) {
-        dup2(fds[1], 1);
-        dup2(fds[1], 2);
-        close(fds[0]);
-        close(fds[1]);
-        execle("/bin/sh", "sh", "-c", script.c_str(), nullptr, envp.data());
-        _exit(127);
-    }
-    close(fds[1]);
-    char buf[4096];
-    for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;)
-        r.output.append(buf, static_cast<size_t>(n));
-    close(fds[0]);
-    int status = 0;
-    if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status))
-        r.status = WEXITSTATUS(status);
-    return r;
-}
 
 TEST(SampleHost, ShadowedCommandsResolveInsideTheRoot) {
     Sandbox sb;
