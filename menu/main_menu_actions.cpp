@@ -3,6 +3,7 @@
 // of the menus can be reached and says so.
 #include "menu/main_menu_actions.h"
 
+#include "menu/app_menus.h"
 #include "menu/file_tasks.h"
 #include "menu/fixed_commands.h"
 #include "menu/switch_forms.h"
@@ -26,7 +27,7 @@ menu_action main_menu_actions[MAIN_MENU_ACTION_COUNT + 1] = {
     system_messages,       // 7
     install_software,      // 8
     security_profile,      // 9
-    later,                 // 10 application list ".menu-kernel"
+    kernel_apps,           // 10
     set_idle_out,          // 11
     edit_account_defaults, // 12
     edit_motd,             // 13
@@ -36,17 +37,17 @@ menu_action main_menu_actions[MAIN_MENU_ACTION_COUNT + 1] = {
     later,                 // 17 user locale
     later,                 // 18 channel map
     later,                 // 19 keyboard map
-    later,                 // 20 application list ".menu-network"
+    network_apps,          // 20
     set_date,              // 21
-    later,                 // 22 choose an application list to edit
-    later,                 // 23 change an entry
-    later,                 // 24 insert an entry
-    later,                 // 25 remove an entry
-    later,                 // 26 application list ".menu-other"
-    later,                 // 27 application list ".menu-hardware"
+    edit_app_list,         // 22
+    change_app_entry,      // 23
+    insert_app_entry,      // 24
+    remove_app_entry,      // 25
+    other_apps,            // 26
+    hardware_apps,         // 27
     install_software,      // 28
     start_audit,           // 29
-    later,                 // 30 application list ".menu-execute"
+    execute_apps,          // 30
     shut_down,             // 31
     start_backups,         // 32
     start_accounts,        // 33
@@ -86,7 +87,7 @@ menu_action main_menu_actions[MAIN_MENU_ACTION_COUNT + 1] = {
     add_file_system,       // 67
     add_floppy_drive,      // 68
     add_dos_partitions,    // 69
-    later,                 // 70 the user's own application list
+    user_apps,             // 70
     menu_leave,            // 71
     menu_back,             // 72
     nullptr,

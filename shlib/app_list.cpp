@@ -333,6 +333,54 @@ void apl_editmode(apl_list *list) {
     }
 }
 
+void apl_store(apl_list *list, int index, const std::string &name, const std::string &description,
+               const std::string &command, int type) {
+    apl_entry &e = list->entries[index];
+    bool was_hidden = !apl_is_placeholder(e) && apl_is_hidden(e);
+    e.name = name.substr(0, APL_NAME_MAX);
+    e.description = description.substr(0, APL_DESC_MAX);
+    int new_menu = 0;
+    if (type == APL_TYPE_LINK) {
+        e.command.clear();
+        e.type = APL_TYPE_LINK;
+        if (e.submenu == 0)
+            new_menu = e.submenu = apl_new_menu_id(list);
+    } else {
+        e.command = command;
+        e.submenu = 0;
+        e.type = was_hidden ? type | APL_HIDDEN : type;
+    }
+    list->labels[index] = apl_entry_label(e);
+    if (new_menu)
+        apl_newentry(list, index + 1, new_menu, 0);
+}
+
+bool apl_only_item(const apl_list *list, int index) {
+    int menu = list->entries[index].menu;
+    for (int i = 0; i < list->count(); ++i)
+        if (i != index && list->entries[i].menu == menu && !apl_is_placeholder(list->entries[i]))
+            return false;
+    return true;
+}
+
+void apl_drop_entry(apl_list *list, int index) {
+    if (index < 0 || index >= list->count())
+        return;
+    int menu = list->entries[index].menu;
+    bool only = apl_only_item(list, index);
+    apl_removeentry(list, index);
+    if (!only)
+        return;
+    for (int i = list->count() - 1; i >= 0; --i) {
+        const apl_entry &e = list->entries[i];
+        if ((e.menu == menu && apl_is_placeholder(e)) || (e.type == APL_TYPE_LINK && e.submenu == menu))
+            apl_removeentry(list, i);
+    }
+    // The top menu has no link to go with it: it gets its new-entry item
+    // back, so no menu is ever left without items.
+    apl_editmode(list);
+}
+
 int apl_new_menu_id(const apl_list *list) {
     int top = APL_TOP_MENU;
     for (const apl_entry &e : list->entries)

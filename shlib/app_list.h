@@ -83,6 +83,18 @@ void apl_removeentry(apl_list *list, int index);
 // Gives every menu in use that has no placeholder one, after the last
 // entry that stands in or opens it.
 void apl_editmode(apl_list *list);
+// Stores what an edit gave into entry `index` (texts cut to their
+// limits): type 4 empties the command and makes a new submenu, with its
+// new-entry item right after, of an entry that opened none; another type
+// stops the entry being a link.  A hidden command stays hidden.
+void apl_store(apl_list *list, int index, const std::string &name, const std::string &description,
+               const std::string &command, int type);
+// True when no other real item stands in the entry's menu.
+bool apl_only_item(const apl_list *list, int index);
+// Removes the entry; when it was the only item of its menu, the link to
+// that menu and the menu's placeholders go too, and every menu left keeps
+// a new-entry item.
+void apl_drop_entry(apl_list *list, int index);
 // One more than the largest menu or submenu id in use.
 int apl_new_menu_id(const apl_list *list);
 

@@ -85,11 +85,11 @@ TEST(MainMenu, MenusShowTheirItemsAndDescriptionsAndOnlyQuitLeaves) {
     t.send("C");
     EXPECT_TRUE(t.wait_for_row(1, "Security  Idle  Accounts  Motd  Checklist  Defaults  Kernel  Hardware"));
     EXPECT_TRUE(t.wait_for_row(2, "Choose the security profile of the host"));
-    // A task still to come says so and stays in its menu.
+    // A shared application list shows as a menu and gives the menu back.
     t.send("K");
-    EXPECT_TRUE(t.wait_for_text("Menu option is not yet available"));
-    t.send_key("Return");
-    EXPECT_TRUE(t.wait_for_gone("not yet available"));
+    EXPECT_TRUE(t.wait_for_text("Pick an application"));
+    t.send_key("Escape");
+    EXPECT_TRUE(t.wait_for_gone("Pick an application"));
     EXPECT_TRUE(t.wait_for_row(1, "Security  Idle"));
     t.send_key("Escape");
     t.send_key("Escape");

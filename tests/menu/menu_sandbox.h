@@ -7,6 +7,8 @@
 #include "tests/support/slurp.h"
 #include "tests/support/terminal.h"
 
+#include <gtest/gtest.h>
+
 #include <unistd.h>
 
 #include <map>
@@ -19,7 +21,8 @@ struct menu_sandbox {
     menu_sandbox() {
         defs = sb.base() + "/defs";
         for (const char *name : {"libstrs", "help_menu", "syslibstrs", ".sysform", ".sysmenu", ".syshelp",
-                                 ".syserrs", ".sysprompts"})
+                                 ".syserrs", ".sysprompts", ".menu-kernel", ".menu-network", ".menu-other",
+                                 ".menu-hardware", ".menu-execute"})
             sb.write_file("defs/" + std::string(name),
                           testsupport::slurp(std::string(TESVAN_DEF_DIR) + "/" + name));
     }
@@ -44,3 +47,18 @@ struct menu_sandbox {
         return o;
     }
 };
+
+// The program's top menu on the screen.
+inline bool menu_at_top(testsupport::Terminal &t) {
+    return t.wait_for_text("QuenDrix");
+}
+
+// Back to the top menu from any depth and out: status 0, no sanitizer
+// report.
+inline void menu_quit_from_anywhere(testsupport::Terminal &t) {
+    for (int i = 0; i < 3; ++i)
+        t.send_key("Escape");
+    t.send("Q");
+    EXPECT_EQ(t.wait_exit_code(), 0);
+    testsupport::expect_no_sanitizer_report(t.stderr_text());
+}

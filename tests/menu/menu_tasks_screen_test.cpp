@@ -11,24 +11,12 @@ using namespace testsupport;
 
 namespace {
 
-bool top_menu(Terminal &t) {
-    return t.wait_for_text("QuenDrix");
-}
-
-void quit(Terminal &t) {
-    for (int i = 0; i < 3; ++i)
-        t.send_key("Escape");
-    t.send("Q");
-    EXPECT_EQ(t.wait_exit_code(), 0);
-    expect_no_sanitizer_report(t.stderr_text());
-}
-
 TEST(MenuSystemTasks, MountRunsWithTheRemoteNameTheDirectoryAndReadOnly) {
     menu_sandbox m;
     m.sb.add_command("mount");
     ::mkdir((m.sb.home() + "/mnt").c_str(), 0755);
     Terminal t(m.opts());
-    ASSERT_TRUE(top_menu(t));
+    ASSERT_TRUE(menu_at_top(t));
     t.send("YM");
     ASSERT_TRUE(t.wait_for_text("Read-only:"));
     t.send("server:/export");
@@ -42,7 +30,7 @@ TEST(MenuSystemTasks, MountRunsWithTheRemoteNameTheDirectoryAndReadOnly) {
     t.send_key("Return");
     ASSERT_TRUE(t.wait_for_gone("Press any key"));
     EXPECT_EQ(m.sb.command_log("mount"), std::vector<std::string>{"'-f' 'NFS' '-r' 'server:/export' 'mnt'"});
-    quit(t);
+    menu_quit_from_anywhere(t);
 }
 
 TEST(MenuFileTasks, RemoveTakesTheTypedNamesAfterConfirmation) {
@@ -51,7 +39,7 @@ TEST(MenuFileTasks, RemoveTakesTheTypedNamesAfterConfirmation) {
     for (const char *name : {"a", "b", "-c"})
         m.sb.write_file("home/" + std::string(name), "");
     Terminal t(m.opts());
-    ASSERT_TRUE(top_menu(t));
+    ASSERT_TRUE(menu_at_top(t));
     t.send("FR");
     ASSERT_TRUE(t.wait_for_text("Remove:"));
     t.send("a b -c");
@@ -63,7 +51,7 @@ TEST(MenuFileTasks, RemoveTakesTheTypedNamesAfterConfirmation) {
     t.send_key("Return");
     ASSERT_TRUE(t.wait_for_gone("Press any key"));
     EXPECT_EQ(m.sb.command_log("rm"), std::vector<std::string>{"'-rf' 'a' 'b' './-c'"});
-    quit(t);
+    menu_quit_from_anywhere(t);
 }
 
 } // namespace

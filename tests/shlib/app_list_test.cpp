@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
 #include <memory>
 
@@ -168,6 +169,56 @@ TEST(AppListFile, EveryMenuGetsOneNewEntryItemAfterItsLastEntry) {
     EXPECT_EQ(apl_new_menu_id(list.get()), 3);
     apl_editmode(list.get()); // a second pass adds nothing
     EXPECT_EQ(list->count(), 6);
+}
+
+// The shape of a list: menu, submenu and type of each entry.
+std::vector<std::array<int, 3>> shape_of(const apl_list &list) {
+    std::vector<std::array<int, 3>> shape;
+    for (const apl_entry &e : list.entries)
+        shape.push_back({e.menu, e.submenu, e.type});
+    return shape;
+}
+
+TEST(AppListEdit, StoringATypeChangesLinksAndKeepsHiddenEntriesHidden) {
+    TempDir dir;
+    list_ptr list = read_list(dir.write("list", "((rev2.0))\n"
+                                                "1,0,A,a,0,true,17\n"
+                                                "1,5,Sub,sub,0,,\n"
+                                                "5,0,In,inside,0,who,1\n"));
+    ASSERT_TRUE(list);
+    ASSERT_EQ(shape_of(*list),
+              (std::vector<std::array<int, 3>>{{1, 0, 17}, {1, 5, 4}, {1, 0, 16}, {5, 0, 1}, {5, 0, 16}}));
+    // A hidden command edited stays hidden; its texts are cut.
+    apl_store(list.get(), 0, "A much longer name", "d", "ls -l", 3);
+    EXPECT_EQ(list->entries[0].type, 3 | APL_HIDDEN);
+    EXPECT_EQ(list->entries[0].name, "A much longe");
+    EXPECT_EQ(list->labels[0], apl_entry_label(list->entries[0]));
+    // A command made a submenu gets a new id with its new-entry item.
+    apl_store(list.get(), 0, "Menu", "a menu", "ignored", APL_TYPE_LINK);
+    EXPECT_EQ(list->entries[0].submenu, 6);
+    EXPECT_EQ(list->entries[0].command, "");
+    ASSERT_GE(list->count(), 2);
+    EXPECT_EQ(shape_of(*list)[1], (std::array<int, 3>{6, 0, APL_TYPE_NEW}));
+    // A link kept a link keeps its submenu; made a command it stops being one.
+    apl_store(list.get(), 2, "Sub", "renamed", "", APL_TYPE_LINK);
+    EXPECT_EQ(list->entries[2].submenu, 5);
+    apl_store(list.get(), 2, "Sub", "now a command", "date", 1);
+    EXPECT_EQ(shape_of(*list)[2], (std::array<int, 3>{1, 0, 1}));
+}
+
+TEST(AppListEdit, DroppingAMenusLastItemTakesItsLinkButNeverEmptiesTheTopMenu) {
+    TempDir dir;
+    list_ptr list = read_list(dir.write("list", "((rev2.0))\n"
+                                                "1,2,Sub,sub,0,,\n"
+                                                "2,0,In,inside,0,who,1\n"
+                                                "1,0,A,a,0,true,1\n"));
+    ASSERT_TRUE(list);
+    EXPECT_FALSE(apl_only_item(list.get(), 2)); // A beside the link
+    ASSERT_TRUE(apl_only_item(list.get(), 1));
+    apl_drop_entry(list.get(), 1);
+    EXPECT_EQ(shape_of(*list), (std::vector<std::array<int, 3>>{{1, 0, 1}, {1, 0, 16}}));
+    apl_drop_entry(list.get(), 0);
+    EXPECT_EQ(shape_of(*list), (std::vector<std::array<int, 3>>{{1, 0, 16}}));
 }
 
 TEST(AppListFile, MissingOrHeaderlessFilesFail) {
