@@ -245,8 +245,13 @@ int ap_start() {
     if (ap_colour_flag) {
         // A terminal whose colour start fails runs without colour.
         ap_colour_flag = start_color() == OK && has_colors();
-        if (ap_colour_flag)
+        if (ap_colour_flag) {
+            // What no class colours keeps the terminal's own colours, and
+            // every update ends in them with one short reset instead of
+            // re-sending white on black.  The classes keep their pairs.
+            use_default_colors();
             col_load_scheme("Quendrix", "tesvancolor");
+        }
     }
 
     // 14: escape delay.
