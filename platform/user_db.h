@@ -84,6 +84,16 @@ std::optional<passwd_entry> pw_by_uid(uid_t uid);
 std::optional<passwd_entry> pw_by_name(const std::string &name);
 std::optional<group_entry> gr_by_gid(gid_t gid);
 std::optional<group_entry> gr_by_name(const std::string &name);
+// Every account (group) name of the index in file order, duplicates
+// included, "+" and "-" lines left out.
+std::vector<std::string> pw_names();
+std::vector<std::string> gr_names();
+
+// Every account (or group) of the index, in file order, until `fn` returns
+// false: a whole-database walk that reads the file only when it changed.
+// `fn` must not look accounts or groups up itself.
+void pw_for_each(const std::function<bool(const passwd_entry &)> &fn);
+void gr_for_each(const std::function<bool(const group_entry &)> &fn);
 
 // The uid of the account `name`, or (uid_t)-1.
 uid_t pw_nametoid(const char *name);

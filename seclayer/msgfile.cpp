@@ -440,13 +440,23 @@ uint32_t mf_checksum(uint32_t value, const void *bytes, size_t length) {
     return mffmt::checksum(value, bytes, length);
 }
 
-const char *mf_kept_text(const char *key, const char *def) {
-    // One record a key, never released: the map stays reachable to the end.
+namespace {
+// One record a key, never released: the map stays reachable to the end.
+mf_msg *kept_record(const char *key, const char *def) {
     static auto *kept = new std::map<std::string, mf_msg *>;
     auto found = kept->find(key);
     if (found != kept->end())
-        return found->second->text;
+        return found->second;
     mf_msg *msg = mf_get_default(nullptr, key, def);
     kept->emplace(key, msg);
-    return msg->text;
+    return msg;
+}
+} // namespace
+
+const char *mf_kept_text(const char *key, const char *def) {
+    return kept_record(key, def)->text;
+}
+
+mf_msg *mf_kept_msg(const char *key, const char *def) {
+    return mf_hold(kept_record(key, def));
 }

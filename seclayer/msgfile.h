@@ -89,3 +89,5 @@ uint32_t mf_checksum(uint32_t value, const void *bytes, size_t length);
 // A missing key gives `def` when one is given.  Later calls for the same key
 // give the same text.
 const char *mf_kept_text(const char *key, const char *def = nullptr);
+// The kept record itself, with one more reference for the caller.
+mf_msg *mf_kept_msg(const char *key, const char *def = nullptr);
