@@ -84,6 +84,10 @@ std::optional<passwd_entry> pw_by_uid(uid_t uid);
 std::optional<passwd_entry> pw_by_name(const std::string &name);
 std::optional<group_entry> gr_by_gid(gid_t gid);
 std::optional<group_entry> gr_by_name(const std::string &name);
+// Every account (group) name of the index in file order, duplicates
+// included, "+" and "-" lines left out.
+std::vector<std::string> pw_names();
+std::vector<std::string> gr_names();
 
 // Every account (or group) of the index, in file order, until `fn` returns
 // false: a whole-database walk that reads the file only when it changed.

@@ -25,6 +25,10 @@ template <typename Entry, typename Id> class db_index {
         auto it = by_id_.find(id);
         return it == by_id_.end() ? nullptr : &entries_[it->second];
     }
+    const std::vector<Entry> &entries() {
+        refresh();
+        return entries_;
+    }
 
     // Every entry in file order until `fn` returns false.
     template <typename Fn> void for_each(const Fn &fn) {
@@ -82,7 +86,23 @@ template <typename Entry> std::optional<Entry> copy_of(const Entry *e) {
     return e ? std::optional<Entry>(*e) : std::nullopt;
 }
 
+template <typename Entry> std::vector<std::string> names_of(const std::vector<Entry> &entries) {
+    std::vector<std::string> names;
+    names.reserve(entries.size());
+    for (const Entry &e : entries)
+        names.push_back(e.name);
+    return names;
+}
+
 } // namespace
+
+std::vector<std::string> pw_names() {
+    return names_of(passwd_index().entries());
+}
+
+std::vector<std::string> gr_names() {
+    return names_of(group_index().entries());
+}
 
 std::optional<passwd_entry> pw_by_uid(uid_t uid) {
     return copy_of(passwd_index().by_id(uid));

@@ -16,10 +16,8 @@ ctest -j "$(nproc)" --output-on-failure --timeout 300
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:exitcode=86
 export LSAN_OPTIONS=suppressions=$(pwd)/../tests/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:exitcode=87
-# shlib_tests and seclayer_tests still keep windows of one test's screen for
-# the next and are left out until their tests start clean.
 pids=()
-programs=(tests/framework_tests tests/platform_tests tests/support_tests tests/tools_tests)
+programs=(tests/*_tests)
 for program in "${programs[@]}"; do
   "$program" --gtest_shuffle >"$program.shuffled.log" 2>&1 &
   pids+=($!)

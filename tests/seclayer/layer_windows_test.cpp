@@ -10,6 +10,7 @@
 #include "seclayer/layer_messages.h"
 #include "seclayer/status_line.h"
 #include "tests/framework/offscreen.h"
+#include "tests/support/fresh_process.h"
 
 namespace {
 
@@ -37,6 +38,8 @@ std::string row_of(WINDOW *w, int y) {
 } // namespace
 
 TEST(BoxPlacement, NinePositionsOversizeOddRemainderAndNegativeOffsets) {
+    if (testsupport::rerun_in_fresh_process())
+        return; // windows are kept for the life of the screen
     offscreen screen(24, 80);
     ASSERT_NE(screen.sp, nullptr);
     // 80 x 24: columns have no margins; lines keep the top five and the last.
@@ -65,6 +68,8 @@ TEST(BoxPlacement, NinePositionsOversizeOddRemainderAndNegativeOffsets) {
 }
 
 TEST(WindowStack, DepthCountsOnlyWindowsTheStackMade) {
+    if (testsupport::rerun_in_fresh_process())
+        return; // windows are kept for the life of the screen
     offscreen screen(24, 80);
     ASSERT_EQ(create_dimension_windows(), 0);
     WINDOW *first = default_window(nullptr, 0), *third = default_window(nullptr, 2);
@@ -101,6 +106,8 @@ TEST(StatusText, KeepsOnlyTheWholeWordsThatFit) {
 }
 
 TEST(MessageLine, CentresWithinTheWindowAndPadsBothSides) {
+    if (testsupport::rerun_in_fresh_process())
+        return; // windows are kept for the life of the screen
     offscreen screen(24, 80);
     ASSERT_EQ(create_dimension_windows(), 0);
     WINDOW *line = message_window(0);

@@ -12,6 +12,7 @@
 #include "seclayer/evod.h"
 #include "seclayer/msgfile.h"
 #include "tests/framework/offscreen.h"
+#include "tests/support/fresh_process.h"
 
 namespace {
 
@@ -79,6 +80,8 @@ TEST(FormTemplate, FieldsMustMatchInTypeChoicesAndRoom) {
 }
 
 TEST(ScreenForms, LoadStatusesReloadedValuesAndTheReport) {
+    if (testsupport::rerun_in_fresh_process())
+        return; // windows are kept for the life of the screen
     offscreen term(24, 80);
     form_file file;
     ASSERT_NE(mf_load(TESVAN_DEF_DIR "/.kvfmsgs", 0), nullptr);

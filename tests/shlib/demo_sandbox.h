@@ -16,6 +16,7 @@
 struct demo_sandbox {
     testsupport::Sandbox sb;
     std::string defs;
+    std::string program = "task_demo"; // a program of tests/shlib/programs
 
     demo_sandbox() {
         defs = sb.base() + "/defs";
@@ -23,7 +24,7 @@ struct demo_sandbox {
             sb.write_file("defs/" + std::string(name),
                           testsupport::slurp(std::string(TESVAN_DEF_DIR) + "/" + name));
         for (const char *name :
-             {".demoform", ".demomenu", ".demosmenu", ".demohelp", ".demoerrs", ".demoprompts"})
+             {".demoform", ".demomenu", ".demosmenu", ".pickmenu", ".demohelp", ".demoerrs", ".demoprompts"})
             sb.write_file("defs/" + std::string(name),
                           testsupport::slurp(std::string(TESVAN_SHLIB_DEFS) + "/" + name));
     }
@@ -32,7 +33,7 @@ struct demo_sandbox {
     testsupport::launch_options opts(std::vector<std::string> args = {},
                                      std::map<std::string, std::string> extra = {}) {
         testsupport::launch_options o;
-        o.argv = {std::string(TESVAN_TEST_PROGRAMS) + "/task_demo"};
+        o.argv = {std::string(TESVAN_TEST_PROGRAMS) + "/" + program};
         o.argv.insert(o.argv.end(), args.begin(), args.end());
         extra.emplace("TESVAN", defs);
         extra.emplace("QVLIB", "");

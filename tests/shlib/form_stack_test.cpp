@@ -8,6 +8,7 @@
 #include "framework/keys.h"
 #include "framework/windows.h"
 #include "tests/framework/offscreen.h"
+#include "tests/support/fresh_process.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -59,6 +60,8 @@ class FormStack : public ::testing::Test {
 };
 
 TEST_F(FormStack, KeptLevelsAreReusedByTitleAndOtherTitlesOpenLower) {
+    if (testsupport::rerun_in_fresh_process())
+        return; // windows are kept for the life of the screen
     set_form_keep(1);
     EXPECT_EQ(run(" Main "), FK_RETURN);
     ASSERT_EQ(form_depth(), 1);
@@ -108,6 +111,8 @@ TEST_F(FormStack, KeptLevelsAreReusedByTitleAndOtherTitlesOpenLower) {
 }
 
 TEST_F(FormStack, OffsetsThatWouldLeaveTheScreenAreLowered) {
+    if (testsupport::rerun_in_fresh_process())
+        return; // windows are kept for the life of the screen
     set_form_keep(1);
     run(" Main ");
     for (int offset : {3, 5}) {
@@ -123,6 +128,8 @@ TEST_F(FormStack, OffsetsThatWouldLeaveTheScreenAreLowered) {
 }
 
 TEST(PopupGeometry, SizeAndPlace) {
+    if (testsupport::rerun_in_fresh_process())
+        return; // windows are kept for the life of the screen
     offscreen screen{24, 80};
     struct row {
         int items, widest, place;

@@ -1,0 +1,91 @@
+// One row per menu action number.  Rows whose tasks are still to come
+// show the common library's not-yet-available screen, so that every item
+// of the menus can be reached and says so.
+#include "menu/main_menu_actions.h"
+
+#include "menu/fixed_commands.h"
+#include "menu/switch_forms.h"
+#include "menu/task_launcher.h"
+
+#include "shlib/menu_actions.h"
+
+namespace {
+constexpr menu_action later = menu_not_available;
+} // namespace
+
+menu_action main_menu_actions[MAIN_MENU_ACTION_COUNT + 1] = {
+    show_processes,        // 0
+    show_users,            // 1
+    show_print_status,     // 2
+    show_disk_space,       // 3
+    show_network_status,   // 4
+    run_network_utility,   // 5
+    show_comms_queue,      // 6
+    system_messages,       // 7
+    install_software,      // 8
+    later,                 // 9 security profile
+    later,                 // 10 application list ".menu-kernel"
+    later,                 // 11 idle-out
+    edit_account_defaults, // 12
+    edit_motd,             // 13
+    edit_checklist,        // 14
+    later,                 // 15 edit a file of /etc/default
+    later,                 // 16 system locale
+    later,                 // 17 user locale
+    later,                 // 18 channel map
+    later,                 // 19 keyboard map
+    later,                 // 20 application list ".menu-network"
+    set_date,              // 21
+    later,                 // 22 choose an application list to edit
+    later,                 // 23 change an entry
+    later,                 // 24 insert an entry
+    later,                 // 25 remove an entry
+    later,                 // 26 application list ".menu-other"
+    later,                 // 27 application list ".menu-hardware"
+    install_software,      // 28
+    start_audit,           // 29
+    later,                 // 30 application list ".menu-execute"
+    later,                 // 31 shutdown
+    start_backups,         // 32
+    start_accounts,        // 33
+    start_printers,        // 34
+    later,                 // 35 list a tar archive
+    later,                 // 36 extract from a tar archive
+    later,                 // 37 write a tar archive
+    later,                 // 38 format a medium
+    later,                 // 39 duplicate a volume
+    later,                 // 40 tape dump
+    show_processes,        // 41
+    later,                 // 42 kill a process
+    start_jobs,            // 43
+    list_directory,        // 44
+    later,                 // 45 view files
+    later,                 // 46 copy files
+    later,                 // 47 edit files
+    later,                 // 48 change permissions
+    later,                 // 49 change owner
+    later,                 // 50 change group
+    later,                 // 51 move or rename
+    later,                 // 52 compress or uncompress
+    later,                 // 53 translate a character set
+    later,                 // 54 print files
+    later,                 // 55 write a tar archive
+    compare_entries,       // 56
+    later,                 // 57 remove files
+    dos_directory,         // 58
+    dos_remove,            // 59
+    later,                 // 60 make a DOS directory
+    later,                 // 61 copy to or from DOS
+    later,                 // 62 show a DOS file
+    later,                 // 63 format a DOS volume
+    later,                 // 64 check file systems
+    later,                 // 65 mount
+    later,                 // 66 unmount
+    later,                 // 67 add a file system
+    later,                 // 68 add a floppy drive
+    later,                 // 69 add DOS partitions
+    later,                 // 70 the user's own application list
+    menu_leave,            // 71
+    menu_back,             // 72
+    nullptr,
+};

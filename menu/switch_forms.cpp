@@ -1,0 +1,41 @@
+// Each switch form's title is a prompt of its own.  The comparisons and
+// the DOS tasks behind three of them come with the file and DOS tasks;
+// until then both of their sides show the not-yet-available screen.
+#include "menu/switch_forms.h"
+
+#include "menu/fixed_commands.h"
+
+#include "shlib/menu_actions.h"
+#include "shlib/standard_forms.h"
+
+#include "framework/menu_engine.h"
+#include "framework/prompts.h"
+
+namespace {
+
+int ask(const char *form, int title_prompt, menu_action first, menu_action second) {
+    disp_switch_form(form, prompt_text(title_prompt), first, second);
+    return MR_STAY;
+}
+
+} // namespace
+
+int system_messages(int) {
+    return ask("((sysmsgssw", 45, read_root_mail, show_console_messages);
+}
+
+int list_directory(int) {
+    return ask("((listselect", 154, list_directory_short, list_directory_long);
+}
+
+int compare_entries(int) {
+    return ask("((filecmpsw", 36, menu_not_available, menu_not_available);
+}
+
+int dos_directory(int) {
+    return ask("((doslistsw", 37, menu_not_available, menu_not_available);
+}
+
+int dos_remove(int) {
+    return ask("((dosdelsw", 38, menu_not_available, menu_not_available);
+}

@@ -1,0 +1,46 @@
+// A sandbox host for tesvan.menu: its definition directory holds copies of
+// the staged files, so a test can take one away or put a stand-in task
+// program beside them before it starts the program.
+#pragma once
+
+#include "tests/support/sandbox.h"
+#include "tests/support/slurp.h"
+#include "tests/support/terminal.h"
+
+#include <unistd.h>
+
+#include <map>
+#include <string>
+
+struct menu_sandbox {
+    testsupport::Sandbox sb;
+    std::string defs;
+
+    menu_sandbox() {
+        defs = sb.base() + "/defs";
+        for (const char *name : {"libstrs", "help_menu", "syslibstrs", ".sysform", ".sysmenu", ".syshelp",
+                                 ".syserrs", ".sysprompts"})
+            sb.write_file("defs/" + std::string(name),
+                          testsupport::slurp(std::string(TESVAN_DEF_DIR) + "/" + name));
+    }
+    void remove(const std::string &name) { ::unlink((defs + "/" + name).c_str()); }
+
+    // A recording command (Sandbox::add_command) put at `path` instead of
+    // the sandbox's bin: a host command or a task program.
+    void place_command(const std::string &name, const std::string &path, int status = 0,
+                       const std::string &output = "") {
+        sb.add_command(name, status, output);
+        sb.write_file(path, sb.read_file(sb.bin() + "/" + name), 0755);
+        ::unlink((sb.bin() + "/" + name).c_str());
+    }
+
+    testsupport::launch_options opts(std::map<std::string, std::string> extra = {}) {
+        testsupport::launch_options o;
+        o.argv = {std::string(TESVAN_STAGE_DIR) + "/bin/tesvan.menu"};
+        extra.emplace("TESVAN", defs);
+        extra.emplace("QVLIB", "");
+        o.env = sb.env(extra);
+        o.cwd = sb.home();
+        return o;
+    }
+};
