@@ -6,13 +6,11 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "framework/form_engine.h"
-#include "framework/keys.h"
 #include "platform/authorisation.h"
 #include "platform/device_assignment.h"
 #include "platform/kernel_privileges.h"

@@ -5,12 +5,13 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <new>
 
 #include "platform/defaults_file.h"
 #include "platform/host_fs.h"
+#include "platform/regular_open.h"
 #include "platform/sys_path.h"
 #include "seclayer/account_rules.h"
 #include "seclayer/diagnostics.h"
@@ -86,13 +87,17 @@ bool parse_home_line(std::string line, home_entry **out) {
 }
 
 plist *read_homes() {
-    std::ifstream in(sys_path(std::string(mkuser_dir) + "/homepaths"));
+    // Read only when it is a regular file: a FIFO in its place never blocks.
+    std::FILE *in = fopen_regular(sys_path(std::string(mkuser_dir) + "/homepaths").c_str(), "r");
     if (!in)
         return nullptr;
     plist *list = plist_new(16, 16, home_alloc, home_release);
-    if (!list)
-        return nullptr;
-    for (std::string line; std::getline(in, line);) {
+    char *buf = nullptr;
+    size_t cap = 0;
+    for (ssize_t n; list && (n = getline(&buf, &cap, in)) >= 0;) {
+        std::string line(buf, static_cast<size_t>(n));
+        if (!line.empty() && line.back() == '\n')
+            line.pop_back();
         home_entry *entry = nullptr;
         bool more = parse_home_line(line, &entry);
         if (entry && plist_push(list, entry) < 0) {
@@ -102,6 +107,8 @@ plist *read_homes() {
         if (!more)
             break;
     }
+    std::free(buf);
+    std::fclose(in);
     plist_sort(list, compare_home_paths);
     return list;
 }

@@ -79,7 +79,7 @@ TEST_F(choosers, UsersWithoutBlanksInTheirNamesGiveTheirNames) {
     start();
     t->send("U");
     ASSERT_TRUE(t->wait_for_text("alice    Alice Liddell")) << t->dump();
-    EXPECT_TRUE(shows("bob      Bob"));
+    ASSERT_TRUE(t->wait_for_text("bob      Bob"));
     EXPECT_FALSE(shows("Has a blank"));
     t->send_key("Down");
     t->send_key("Return");
@@ -119,13 +119,16 @@ TEST_F(choosers, InvalidHomePathsAreShownButCannotBePicked) {
     start();
     t->send("H");
     ASSERT_TRUE(t->wait_for_text("/nowhere + Gone away")) << t->dump();
+    EXPECT_TRUE(t->wait_for_text("None of the home directory paths can be used"));
     EXPECT_TRUE(shows("/home/ok   Ordinary homes"));
-    EXPECT_TRUE(shows("None of the home directory paths can be used"));
     t->send_key("Return");
     EXPECT_EQ(next_pick(), "pphome key=352 value=/home/ok");
 
+    // Beside the sample host's bash and sh classes.
     t->send("S");
     ASSERT_TRUE(t->wait_for_text("Standard shell"));
+    t->send_key("Down");
+    t->send_key("Down");
     t->send_key("Return");
     EXPECT_EQ(next_pick(), "ppshell key=352 value=std");
 }
@@ -189,6 +192,7 @@ TEST_F(choosers, DevicesPrintersAssignmentsAndPagers) {
 
     t->send("P");
     ASSERT_TRUE(t->wait_for_text("fast")) << t->dump();
+    ASSERT_TRUE(t->wait_for_text("p1")) << t->dump();
     EXPECT_FALSE(shows("lpstat"));
     EXPECT_FALSE(shows("ipp"));
     t->send_key("Down");
@@ -197,6 +201,7 @@ TEST_F(choosers, DevicesPrintersAssignmentsAndPagers) {
 
     t->send("X");
     ASSERT_TRUE(t->wait_for_text("lp0")) << t->dump();
+    ASSERT_TRUE(t->wait_for_text("mt0")) << t->dump();
     EXPECT_FALSE(shows("old"));
     t->send_key("Down");
     t->send_key("Return");
@@ -217,8 +222,8 @@ TEST_F(choosers, DefaultAuthorisationsAndPrivilegesAreMarked) {
     start();
 
     t->send("A");
-    ASSERT_TRUE(t->wait_for_text("(default)")) << t->dump();
-    EXPECT_TRUE(marked("audit")) << t->dump();
+    ASSERT_TRUE(t->wait_until([&] { return marked("audit"); }, "audit marked")) << t->dump();
+    ASSERT_TRUE(t->wait_for_text("audittrail")) << t->dump();
     EXPECT_FALSE(marked("auth"));
     EXPECT_FALSE(marked("audittrail"));
     t->send_key("Down");
@@ -227,7 +232,7 @@ TEST_F(choosers, DefaultAuthorisationsAndPrivilegesAreMarked) {
 
     t->send("V");
     ASSERT_TRUE(t->wait_for_text("suspendaudit (default)")) << t->dump();
-    EXPECT_TRUE(marked("chown"));
+    ASSERT_TRUE(t->wait_until([&] { return marked("chown"); }, "chown marked")) << t->dump();
     EXPECT_FALSE(marked("configaudit"));
     t->send(" ");
     t->send_key("End");

@@ -23,7 +23,7 @@
 
 namespace {
 
-class FileChecks : public ::testing::Test {
+class FileControl : public ::testing::Test {
   protected:
     void SetUp() override {
         load_wem_messages();
@@ -48,7 +48,7 @@ class FileChecks : public ::testing::Test {
     gid_t gid = 0;
 };
 
-TEST_F(FileChecks, FileAgainstItsEntry) {
+TEST_F(FileControl, FileAgainstItsEntry) {
     root.write("/etc/secret", "x");
     set_mode("/etc/secret", 0640);
     std::filesystem::create_symlink(root.path() + "/etc/secret", root.path() + "/etc/link");
@@ -83,10 +83,10 @@ TEST_F(FileChecks, FileAgainstItsEntry) {
     EXPECT_STREQ(dac_create_text(9), mf_kept_text("error,dac,wem"));
 }
 
-class ComponentWalk : public FileChecks {
+class ComponentWalk : public FileControl {
   protected:
     void SetUp() override {
-        FileChecks::SetUp();
+        FileControl::SetUp();
         root.write("/tcb/files/auth/a/alice", "");
         for (const char *dir : {"/", "/tcb", "/tcb/files", "/tcb/files/auth", "/tcb/files/auth/a"})
             set_mode(dir, 0755);
@@ -111,6 +111,10 @@ TEST_F(ComponentWalk, EveryComponentListedAndRightPasses) {
     list({"/", "/tcb", "/tcb/files", "/tcb/files/auth", "/tcb/files/auth/a", "/tcb/files/auth/a/alice"});
     EXPECT_EQ(dac_check_components(0, "/tcb/files/auth/a/alice", "alice's entry"), 0);
     EXPECT_EQ(audit_log(), "");
+    EXPECT_EQ(dac_check_path(DAC_SKIP_DATABASE, "/tcb/files/auth/a/alice", "alice's entry"), 0);
+    // The database file itself is checked too, and it is not listed here.
+    EXPECT_EQ(dac_check_path(DAC_ACCEPT_UNLISTED_DIRS, "/tcb/files/auth/a/alice", "alice's entry"), -1);
+    EXPECT_NE(audit_log().find("File Control database"), std::string::npos);
     EXPECT_EQ(dac_check_components(0, "tcb/files", "relative"), -1);
     EXPECT_EQ(dac_check_components(0, "/tcb", nullptr), -1);
 }
@@ -147,7 +151,7 @@ TEST_F(ComponentWalk, WrongFileFailsWithALaxFileRecord) {
               -1);
 }
 
-TEST_F(FileChecks, DeviceListOverPlaceholders) {
+TEST_F(FileControl, DeviceListOverPlaceholders) {
     root.write("/dev/tty01", "#!platform-device c 4 1\n");
     root.write("/dev/tty02", "#!platform-device c 4 2\n");
     root.write("/dev/hd0a", "#!platform-device b 1 40\n");
