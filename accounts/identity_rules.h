@@ -8,6 +8,7 @@
 // when it refused and already showed why.
 #pragma once
 
+#include <curses.h>
 #include <sys/types.h>
 
 #include <cstddef>
@@ -108,6 +109,10 @@ const char *check_home_move_source(const user_rec *rec, const char *path, char *
 // "<base>/<name>" with the shell class's home base, else HOME_DIR of the
 // account defaults; null without a base or when it does not fit.
 char *default_home_path(const char *name, const char *shell_class, char *buf, size_t size);
+
+// The home-path chooser for the account `user`: a path picked gets "/" and
+// the name appended (within the field's text buffer).  The chooser's key.
+int pphome_for_user(char *text, WINDOW *win, const char *user);
 
 // What the shell field stands for: "" for a blank text, a text holding "/"
 // as it is, a shell class's shell, else the text itself.

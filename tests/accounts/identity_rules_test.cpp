@@ -13,6 +13,7 @@
 
 #include "accounts/account_defaults.h"
 #include "seclayer/account_state.h"
+#include "seclayer/creation_caches.h"
 #include "tests/accounts/auth_messages.h"
 #include "tests/platform/host_root.h"
 
@@ -312,4 +313,28 @@ TEST_F(IdentityRules, SmallFieldsAndTheUserType) {
     ASSERT_NE(set_user_name(&named, nullptr, buf, sizeof buf), nullptr);
     EXPECT_STREQ(buf, "A user name may have at most 8 characters");
     EXPECT_NE(user_field_rules[0].check(&named, "", buf, sizeof buf), nullptr);
+}
+
+TEST_F(IdentityRules, ShellClassesStandForTheirShellAndHome) {
+    root.write("/bin/sh", "", 0755);
+    root.write("/usr/lib/mkuser/std/mkuser.defs", "SHELL=/bin/sh\nHOME=/u\n");
+    root.write("/usr/lib/mkuser/std/mkuser.init", "", 0755);
+    root.write("/usr/lib/mkuser/bare/mkuser.defs", "DESCRIPTION=No shell of its own\n");
+    root.write("/usr/lib/mkuser/bare/mkuser.init", "", 0755);
+    shell_cache_release();
+    struct {
+        const char *text, *path;
+    } cases[] = {{"", ""},     {"  ", ""},     {"std", "/bin/sh"},
+                 {"bare", ""}, {"ksh", "ksh"}, {"/bin/ksh", "/bin/ksh"}};
+    for (auto &c : cases)
+        EXPECT_EQ(shell_path_of(c.text), c.path) << c.text;
+
+    defaults("HOME_DIR=/home\n");
+    EXPECT_STREQ(default_home_path("ann", "std", buf, sizeof buf), "/u/ann");
+    EXPECT_STREQ(default_home_path("ann", "bare", buf, sizeof buf), "/home/ann");
+    EXPECT_NE(default_home_path("ann", "bare", buf, 10), nullptr);
+    EXPECT_EQ(default_home_path("ann", "bare", buf, 9), nullptr); // no room for the end of "/home/ann"
+    defaults("");
+    EXPECT_EQ(default_home_path("ann", nullptr, buf, sizeof buf), nullptr);
+    shell_cache_release();
 }
