@@ -47,7 +47,8 @@ int fill_in(const form_command &command, std::FILE *fp, fm_form *&form) {
     int start = 0, key;
     for (;;) {
         fm_set_current(form, start);
-        key = process_form(form, prompt_text(command.description_prompt));
+        key = process_form(form, command.description ? command.description
+                                                     : prompt_text(command.description_prompt));
         if (key != FK_COMMAND)
             break;
         start = refused_field(command, form);

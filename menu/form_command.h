@@ -15,6 +15,7 @@ struct form_command {
     fm_check check;                 // may be null
     void (*prepare)(fm_form *form); // choosers, lengths and start values; may be null
     void (*action)(fm_form *form);  // builds and runs the command
+    const char *description = nullptr; // a heading of its own in place of the prompt
 };
 
 // Runs the command as its menu action does: the minute alarm stopped, the

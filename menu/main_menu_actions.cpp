@@ -3,8 +3,10 @@
 // of the menus can be reached and says so.
 #include "menu/main_menu_actions.h"
 
+#include "menu/file_tasks.h"
 #include "menu/fixed_commands.h"
 #include "menu/switch_forms.h"
+#include "menu/system_tasks.h"
 #include "menu/task_launcher.h"
 
 #include "shlib/menu_actions.h"
@@ -23,13 +25,13 @@ menu_action main_menu_actions[MAIN_MENU_ACTION_COUNT + 1] = {
     show_comms_queue,      // 6
     system_messages,       // 7
     install_software,      // 8
-    later,                 // 9 security profile
+    security_profile,      // 9
     later,                 // 10 application list ".menu-kernel"
-    later,                 // 11 idle-out
+    set_idle_out,          // 11
     edit_account_defaults, // 12
     edit_motd,             // 13
     edit_checklist,        // 14
-    later,                 // 15 edit a file of /etc/default
+    edit_default_file,     // 15
     later,                 // 16 system locale
     later,                 // 17 user locale
     later,                 // 18 channel map
@@ -45,7 +47,7 @@ menu_action main_menu_actions[MAIN_MENU_ACTION_COUNT + 1] = {
     install_software,      // 28
     start_audit,           // 29
     later,                 // 30 application list ".menu-execute"
-    later,                 // 31 shutdown
+    shut_down,             // 31
     start_backups,         // 32
     start_accounts,        // 33
     start_printers,        // 34
@@ -56,34 +58,34 @@ menu_action main_menu_actions[MAIN_MENU_ACTION_COUNT + 1] = {
     later,                 // 39 duplicate a volume
     later,                 // 40 tape dump
     show_processes,        // 41
-    later,                 // 42 kill a process
+    kill_process,          // 42
     start_jobs,            // 43
     list_directory,        // 44
-    later,                 // 45 view files
-    later,                 // 46 copy files
-    later,                 // 47 edit files
-    later,                 // 48 change permissions
-    later,                 // 49 change owner
-    later,                 // 50 change group
-    later,                 // 51 move or rename
-    later,                 // 52 compress or uncompress
-    later,                 // 53 translate a character set
-    later,                 // 54 print files
+    view_files,            // 45
+    copy_entry,            // 46
+    edit_files,            // 47
+    change_permissions,    // 48
+    change_owner,          // 49
+    change_group,          // 50
+    move_entry,            // 51
+    compress_files,        // 52
+    translate_file,        // 53
+    print_files,           // 54
     later,                 // 55 write a tar archive
     compare_entries,       // 56
-    later,                 // 57 remove files
+    remove_entries,        // 57
     dos_directory,         // 58
     dos_remove,            // 59
     later,                 // 60 make a DOS directory
     later,                 // 61 copy to or from DOS
     later,                 // 62 show a DOS file
     later,                 // 63 format a DOS volume
-    later,                 // 64 check file systems
-    later,                 // 65 mount
-    later,                 // 66 unmount
-    later,                 // 67 add a file system
-    later,                 // 68 add a floppy drive
-    later,                 // 69 add DOS partitions
+    check_file_systems,    // 64
+    mount_file_system,     // 65
+    unmount_file_system,   // 66
+    add_file_system,       // 67
+    add_floppy_drive,      // 68
+    add_dos_partitions,    // 69
     later,                 // 70 the user's own application list
     menu_leave,            // 71
     menu_back,             // 72

@@ -1,8 +1,9 @@
-// Each switch form's title is a prompt of its own.  The comparisons and
-// the DOS tasks behind three of them come with the file and DOS tasks;
-// until then both of their sides show the not-yet-available screen.
+// Each switch form's title is a prompt of its own.  The DOS tasks behind
+// two of them come with the DOS tasks; until then both of their sides show
+// the not-yet-available screen.
 #include "menu/switch_forms.h"
 
+#include "menu/file_tasks.h"
 #include "menu/fixed_commands.h"
 
 #include "shlib/menu_actions.h"
@@ -29,7 +30,7 @@ int list_directory(int) {
 }
 
 int compare_entries(int) {
-    return ask("((filecmpsw", 36, menu_not_available, menu_not_available);
+    return ask("((filecmpsw", 36, compare_files, compare_directories);
 }
 
 int dos_directory(int) {

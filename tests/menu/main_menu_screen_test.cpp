@@ -86,7 +86,7 @@ TEST(MainMenu, MenusShowTheirItemsAndDescriptionsAndOnlyQuitLeaves) {
     EXPECT_TRUE(t.wait_for_row(1, "Security  Idle  Accounts  Motd  Checklist  Defaults  Kernel  Hardware"));
     EXPECT_TRUE(t.wait_for_row(2, "Choose the security profile of the host"));
     // A task still to come says so and stays in its menu.
-    t.send("S");
+    t.send("K");
     EXPECT_TRUE(t.wait_for_text("Menu option is not yet available"));
     t.send_key("Return");
     EXPECT_TRUE(t.wait_for_gone("not yet available"));

@@ -77,6 +77,21 @@ TEST_F(SamplePrinters, LpadminChangesWhatLpstatShows) {
     EXPECT_EQ(destinations(), (names{"laser", "lp0"}));
 }
 
+// The main menu's print task picks a destination from "lpstat -v -c"
+// through its awk filter: one line each, the name before the first ':'.
+TEST_F(SamplePrinters, TheMenusPrinterFilterPutsEachDestinationsNameFirst) {
+    auto r = run_script(sb, "PATH=\"$PLATFORM_ROOT/usr/bin:$PATH\" lpstat -v -c | awk -f "
+                            "\"$PLATFORM_ROOT\"/usr/lib/tesvan/lp.awk");
+    ASSERT_EQ(r.status, 0) << r.output;
+    std::set<std::string> firsts;
+    std::istringstream in(r.output);
+    for (std::string line; std::getline(in, line);) {
+        ASSERT_NE(line.find(':'), std::string::npos) << line;
+        firsts.insert(line.substr(0, line.find(':')));
+    }
+    EXPECT_EQ(firsts, (names{"laser", "lp0", "office"})) << r.output;
+}
+
 TEST_F(SamplePrinters, RefusedAndReportedCommandsChangeNothing) {
     const std::string before = admins("printers/lp0/configuration");
     struct {

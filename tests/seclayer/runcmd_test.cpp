@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/fresh_process.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -118,6 +120,10 @@ TEST(ChildRunner, ChildrenGetTheInheritedDispositionsOfTheTerminatingSignals) {
 }
 
 TEST(ChildRunnerDeathTest, CleanEnvironmentUmaskAndTheSettingsFixedOnce) {
+    // The environment, the umask and the once-only settings belong to the
+    // whole process.
+    if (testsupport::rerun_in_fresh_process())
+        return;
     setenv("TZ", "UTC", 1);
     setenv("LANG", "C", 1);
     setenv("FOO", "bar", 1);
