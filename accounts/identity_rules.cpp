@@ -111,7 +111,7 @@ int name_bits(const user_rec *rec, plist *messages) {
     push_text(messages, exists ? "verybad,uname,auth" : "invalid,uname,auth");
     uname_errors(messages, bits);
     if (exists)
-        audit_messages(messages, first, 12, rec->name.c_str());
+        audit_messages(messages, first + 1, 12, rec->name.c_str());
     return bits;
 }
 
@@ -126,7 +126,7 @@ int group_bits(const group_record *rec, plist *messages) {
     push_text(messages, exists ? "verybad,gname,auth" : "invalid,gname,auth");
     gname_errors(messages, bits);
     if (exists)
-        audit_messages(messages, first, 13, rec->name.c_str());
+        audit_messages(messages, first + 1, 13, rec->name.c_str());
     return bits;
 }
 

@@ -109,7 +109,10 @@ TEST_F(IdentityRules, AnExistingAccountWithABadNameIsAuditedYetPasses) {
     std::string log = audit_log();
     EXPECT_NE(log.find("code=12"), std::string::npos) << log;
     EXPECT_NE(log.find("object=Zed"), std::string::npos) << log;
-    EXPECT_NE(log.find("The existing account has a name that breaks the rules"), std::string::npos) << log;
+    // One record for each rule the name breaks: "Zed" breaks two.
+    EXPECT_NE(log.find("must start with a lower-case letter"), std::string::npos) << log;
+    EXPECT_NE(log.find("only lower-case letters and digits"), std::string::npos) << log;
+    EXPECT_EQ(log.find("The existing account has a name"), std::string::npos) << log;
 
     // A new name with the same fault is refused and leaves no record.
     root.write("/var/platform/audit.log", "");
