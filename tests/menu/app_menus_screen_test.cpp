@@ -70,7 +70,7 @@ TEST(MenuAppLists, TheUsersOwnListIsMadeEditedAndWrittenBack) {
     ASSERT_TRUE(t.wait_for_text("Your own applications")) << t.dump();
     t.send_key("Return");
     ASSERT_TRUE(t.wait_for_text("(new entry)")) << t.dump();
-    EXPECT_EQ(m.sb.read_file("home/apps.list"), "((rev2.0))\n");
+    EXPECT_EQ(slurp(own), "((rev2.0))\n");
 
     // Change the new-entry item into a command.
     t.send("C");
@@ -116,9 +116,34 @@ TEST(MenuAppLists, TheUsersOwnListIsMadeEditedAndWrittenBack) {
 
     // Leaving the editing menu writes the list.
     t.send("B");
-    ASSERT_TRUE(t.wait_until([&] { return m.sb.read_file("home/apps.list").size() > 11; }, "list written"));
-    EXPECT_EQ(m.sb.read_file("home/apps.list"), "((rev2.0))\n1,0,First,first one,0,true,1\n");
+    ASSERT_TRUE(t.wait_until([&] { return slurp(own).size() > 11; }, "list written"));
+    EXPECT_EQ(slurp(own), "((rev2.0))\n1,0,First,first one,0,true,1\n");
     menu_quit_from_anywhere(t);
+}
+
+TEST(MenuAppLists, AListThatCannotBeUsedIsRefusedForEditingAndEndsTheRun) {
+    menu_sandbox m;
+    m.remove(".menu-execute");
+    Terminal t(m.opts());
+    ASSERT_TRUE(menu_at_top(t));
+    t.send("PD");
+    ASSERT_TRUE(t.wait_for_text("Execute applications")) << t.dump();
+    // Cancelling the choice gives the menu back as it was.
+    t.send_key("Escape");
+    ASSERT_TRUE(t.wait_for_gone("Execute applications"));
+    t.send("D");
+    ASSERT_TRUE(t.wait_for_text("Execute applications"));
+    t.send("E");
+    ASSERT_TRUE(t.wait_for_text("You may not read and write " + m.defs + "/.menu-execute")) << t.dump();
+    t.send_key("Return");
+    ASSERT_TRUE(t.wait_for_gone("You may not read and write"));
+    // A shared list that cannot be read ends the program.
+    t.send("E");
+    EXPECT_EQ(t.wait_exit_code(), 1);
+    EXPECT_NE(t.stderr_text().find("Cannot build the application menus"), std::string::npos)
+        << t.stderr_text();
+    EXPECT_NE(t.stderr_text().find("routine:  doextmenu() "), std::string::npos) << t.stderr_text();
+    expect_no_sanitizer_report(t.stderr_text());
 }
 
 } // namespace
