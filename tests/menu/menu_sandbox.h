@@ -7,6 +7,8 @@
 #include "tests/support/slurp.h"
 #include "tests/support/terminal.h"
 
+#include <gtest/gtest.h>
+
 #include <unistd.h>
 
 #include <map>
@@ -44,3 +46,25 @@ struct menu_sandbox {
         return o;
     }
 };
+
+// The top menu is up.
+inline bool at_top_menu(testsupport::Terminal &t) {
+    return t.wait_for_text("QuenDrix");
+}
+
+// Back to the top menu from a few levels down and out: status 0, no
+// sanitizer report.
+inline void leave_menu(testsupport::Terminal &t) {
+    for (int i = 0; i < 4; ++i)
+        t.send_key("Escape");
+    t.send("Q");
+    EXPECT_EQ(t.wait_exit_code(), 0);
+    testsupport::expect_no_sanitizer_report(t.stderr_text());
+}
+
+// A run that ends in the key wait: the wait seen and answered.
+inline void finish_run(testsupport::Terminal &t) {
+    ASSERT_TRUE(t.wait_for_text("Press any key"));
+    t.send_key("Return");
+    ASSERT_TRUE(t.wait_for_gone("Press any key"));
+}
