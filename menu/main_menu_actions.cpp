@@ -6,6 +6,7 @@
 #include "menu/dos_tasks.h"
 #include "menu/file_tasks.h"
 #include "menu/fixed_commands.h"
+#include "menu/locale_tasks.h"
 #include "menu/media_tasks.h"
 #include "menu/switch_forms.h"
 #include "menu/system_tasks.h"
@@ -34,10 +35,10 @@ menu_action main_menu_actions[MAIN_MENU_ACTION_COUNT + 1] = {
     edit_motd,             // 13
     edit_checklist,        // 14
     edit_default_file,     // 15
-    later,                 // 16 system locale
-    later,                 // 17 user locale
-    later,                 // 18 channel map
-    later,                 // 19 keyboard map
+    system_locale,         // 16
+    user_locale,           // 17
+    channel_map,           // 18
+    keyboard_map,          // 19
     later,                 // 20 application list ".menu-network"
     set_date,              // 21
     later,                 // 22 choose an application list to edit

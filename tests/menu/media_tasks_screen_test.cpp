@@ -11,11 +11,6 @@ using namespace testsupport;
 
 namespace {
 
-void field(Terminal &t, const std::string &text) {
-    t.send(text);
-    t.send_key("Return");
-}
-
 TEST(MenuMediaTasks, ArchiveToATapeTakesTheTablesBlockingFactorAndNoSize) {
     menu_sandbox m;
     m.sb.add_command("tar");
@@ -23,11 +18,11 @@ TEST(MenuMediaTasks, ArchiveToATapeTakesTheTablesBlockingFactorAndNoSize) {
     ASSERT_TRUE(at_top_menu(t));
     t.send("MTC");
     ASSERT_TRUE(t.wait_for_text("Blocking factor:"));
-    field(t, "/dev/rct0");
+    type_field(t, "/dev/rct0");
     ASSERT_TRUE(t.wait_for_text("[20"));
     t.send_key("Return"); // no size
     t.send_key("Return"); // the table's factor
-    field(t, "a b");
+    type_field(t, "a b");
     ASSERT_TRUE(t.wait_for_text("Volume in the drive:"));
     t.send_key("Return");
     finish_run(t);
@@ -43,13 +38,13 @@ TEST(MenuMediaTasks, ArchiveOnAFloppyFormatsItFirstWhenAsked) {
     ASSERT_TRUE(at_top_menu(t));
     t.send("MTC");
     ASSERT_TRUE(t.wait_for_text("Blocking factor:"));
-    field(t, "/dev/rfd0135ds18");
+    type_field(t, "/dev/rfd0135ds18");
     ASSERT_TRUE(t.wait_for_text("[1440"));
     t.send_key("Return");
     t.send_key("Return");
     ASSERT_TRUE(t.wait_for_text("Split files:"));
     t.send("n"); // never split: the "e" letter
-    field(t, "a");
+    type_field(t, "a");
     ASSERT_TRUE(t.wait_for_text("Format the floppy first:"));
     t.send("y");
     finish_run(t);
@@ -66,7 +61,7 @@ TEST(MenuMediaTasks, DuplicateWhoseCopyFailsSaysSoAndLeavesNoTemporaryFile) {
     ASSERT_TRUE(at_top_menu(t));
     t.send("MD");
     ASSERT_TRUE(t.wait_for_text("Blocking factor:"));
-    field(t, "/dev/rct0");
+    type_field(t, "/dev/rct0");
     ASSERT_TRUE(t.wait_for_text("[20"));
     t.send_key("Return");
     t.send_key("Return");
@@ -92,12 +87,12 @@ TEST(MenuMediaTasks, TapeDumpWithoutTheSecondFormsGivesTheStartValues) {
     ASSERT_TRUE(at_top_menu(t));
     t.send("MU");
     ASSERT_TRUE(t.wait_for_text("Output file:"));
-    field(t, "/dev/rct0");
+    type_field(t, "/dev/rct0");
     ASSERT_TRUE(t.wait_for_text("[20"));
     t.send_key("Return");
     t.send("s");
     t.send("d");
-    field(t, "dump.out");
+    type_field(t, "dump.out");
     finish_run(t);
     EXPECT_EQ(m.sb.command_log("tapedump"),
               std::vector<std::string>{"'-b' '20' '-t' '0' '-s' '0' '/dev/rct0' 'dump.out'"});
@@ -111,7 +106,7 @@ TEST(MenuMediaTasks, FormatRefusesATapeAndFormatsAFloppyForDos) {
     ASSERT_TRUE(at_top_menu(t));
     t.send("MF");
     ASSERT_TRUE(t.wait_for_text("DOS format:"));
-    field(t, "/dev/rct0");
+    type_field(t, "/dev/rct0");
     ASSERT_TRUE(t.wait_for_text("Neither a floppy drive nor a mini-cartridge tape"));
     t.send_key("Return");
     ASSERT_TRUE(t.wait_for_gone("Neither a floppy drive"));
@@ -119,9 +114,9 @@ TEST(MenuMediaTasks, FormatRefusesATapeAndFormatsAFloppyForDos) {
     ASSERT_TRUE(t.wait_for_gone("DOS format:"));
     t.send("F");
     ASSERT_TRUE(t.wait_for_text("DOS format:"));
-    field(t, "/dev/rfd0135ds18");
+    type_field(t, "/dev/rfd0135ds18");
     t.send("y");
-    field(t, "");
+    type_field(t, "");
     finish_run(t);
     EXPECT_EQ(m.sb.command_log("dosformat"), std::vector<std::string>{"'/dev/rfd0135ds18'"});
     leave_menu(t);

@@ -62,6 +62,12 @@ inline void leave_menu(testsupport::Terminal &t) {
     testsupport::expect_no_sanitizer_report(t.stderr_text());
 }
 
+// `text` typed into the current field, which Return then leaves.
+inline void type_field(testsupport::Terminal &t, const std::string &text) {
+    t.send(text);
+    t.send_key("Return");
+}
+
 // A run that ends in the key wait: the wait seen and answered.
 inline void finish_run(testsupport::Terminal &t) {
     ASSERT_TRUE(t.wait_for_text("Press any key"));
