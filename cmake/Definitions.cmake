@@ -92,3 +92,12 @@ endfunction()
 function(tesvan_msgs)
   _tesvan_compile_with(msgc tesvan_msgs ${ARGN})
 endfunction()
+
+# A task program the main menu starts: built into the staged bin/ and
+# reached from the definition directory too, where the launcher looks.
+function(tesvan_task_program target)
+  set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${TESVAN_STAGE_BIN})
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E create_symlink ../../bin/$<TARGET_FILE_NAME:${target}>
+            ${TESVAN_DEF_DIR}/$<TARGET_FILE_NAME:${target}>)
+endfunction()

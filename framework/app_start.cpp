@@ -16,6 +16,7 @@
 #include "framework/soft_labels.h"
 #include "framework/term_input.h"
 #include "platform/console.h"
+#include "platform/sys_path.h"
 #include "platform/user_db.h"
 
 #include <term.h>
@@ -137,9 +138,10 @@ bool ap_read_user() {
     if (!pw)
         return false;
     ap_user.login = pw->name;
-    // A home of exactly "/" is kept as "/./" so that "<home>/.<name>" never
+    // The home is a path of the host, so it lies under the host root.  A
+    // home of exactly "/" is kept as "/./" so that "<home>/.<name>" never
     // turns into a "//" path.
-    ap_user.home = pw->home == "/" ? "/./" : pw->home;
+    ap_user.home = pw->home == "/" ? sys_root() + "/./" : sys_path(pw->home);
     ap_user.zublib = env_or("ZUBLIB", "/usr/lib/zub");
     ap_user.qvpath = env_or("QVPATH", env_or("HOME", "").c_str());
     ap_user.term = env_or("TERM", "");
@@ -245,8 +247,13 @@ int ap_start() {
     if (ap_colour_flag) {
         // A terminal whose colour start fails runs without colour.
         ap_colour_flag = start_color() == OK && has_colors();
-        if (ap_colour_flag)
+        if (ap_colour_flag) {
+            // What no class colours keeps the terminal's own colours, and
+            // every update ends in them with one short reset instead of
+            // re-sending white on black.  The classes keep their pairs.
+            use_default_colors();
             col_load_scheme("Quendrix", "tesvancolor");
+        }
     }
 
     // 14: escape delay.

@@ -22,6 +22,7 @@
 #include "framework/patterns.h"
 #include "framework/soft_labels.h"
 #include "framework/term_input.h"
+#include "framework/text_chars.h"
 #include "framework/windows.h"
 
 #include <fcntl.h>
@@ -334,10 +335,6 @@ struct cell {
     int src; // byte offset of the character in the line text
 };
 
-bool utf8_locale() {
-    return MB_CUR_MAX > 1;
-}
-
 void push_cell(std::vector<cell> &out, wchar_t wc, int width, bool so, bool gr, int src) {
     out.push_back(cell{{wc, 0, 0, 0}, static_cast<signed char>(width), so, gr, src});
     if (width == 2)
@@ -349,8 +346,7 @@ void push_cell(std::vector<cell> &out, wchar_t wc, int width, bool so, bool gr, 
 // stands for one character.
 std::vector<cell> layout(const text_line &tl) {
     std::vector<cell> out;
-    const bool wide = utf8_locale();
-    std::mbstate_t st{};
+    const bool wide = tc_multibyte();
     size_t chars = 0;
     for (size_t i = 0; i < tl.text.size(); ++chars) {
         char a = chars < tl.attrs.size() ? tl.attrs[chars] : ' ';
@@ -375,14 +371,11 @@ std::vector<cell> layout(const text_line &tl) {
             continue;
         }
         wchar_t wc;
-        size_t n = std::mbrtowc(&wc, tl.text.data() + i, tl.text.size() - i, &st);
-        if (n == static_cast<size_t>(-1) || n == static_cast<size_t>(-2) || n == 0) {
-            st = std::mbstate_t{};
-            ++i; // a byte that starts no character
+        i += static_cast<size_t>(tc_decode(tl.text.data(), static_cast<int>(tl.text.size()), src, &wc));
+        if (wc == 0) { // a byte that starts no character
             push_cell(out, L'?', 1, so, false, src);
             continue;
         }
-        i += n;
         int w = wcwidth(wc);
         if (w == 0 && !out.empty() && iswprint(static_cast<wint_t>(wc))) {
             // A combining character rides on the one before it.

@@ -13,22 +13,6 @@ namespace {
 
 constexpr int max_char = 4; // bytes of the longest UTF-8 sequence
 
-// The character at s[i]: its length and its wide value (0 when the bytes
-// start no character; it then stands alone).
-int decode(const char *s, int len, int i, wchar_t *wc) {
-    if (!tc_multibyte()) {
-        *wc = static_cast<unsigned char>(s[i]);
-        return 1;
-    }
-    std::mbstate_t st{};
-    size_t n = std::mbrtowc(wc, s + i, static_cast<size_t>(len - i), &st);
-    if (n == 0 || n == static_cast<size_t>(-1) || n == static_cast<size_t>(-2)) {
-        *wc = 0;
-        return 1;
-    }
-    return static_cast<int>(n);
-}
-
 bool continuation(char c) {
     return (static_cast<unsigned char>(c) & 0xc0) == 0x80;
 }
@@ -48,9 +32,23 @@ bool tc_multibyte() {
     return MB_CUR_MAX > 1;
 }
 
+int tc_decode(const char *s, int len, int i, wchar_t *wc) {
+    if (!tc_multibyte()) {
+        *wc = static_cast<unsigned char>(s[i]);
+        return 1;
+    }
+    std::mbstate_t st{};
+    size_t n = std::mbrtowc(wc, s + i, static_cast<size_t>(len - i), &st);
+    if (n == 0 || n == static_cast<size_t>(-1) || n == static_cast<size_t>(-2)) {
+        *wc = 0;
+        return 1;
+    }
+    return static_cast<int>(n);
+}
+
 int tc_char_len(const char *s, int len, int i) {
     wchar_t wc;
-    return decode(s, len, i, &wc);
+    return tc_decode(s, len, i, &wc);
 }
 
 int tc_next(const char *s, int len, int i) {
@@ -99,7 +97,7 @@ int tc_columns(const char *s, int from, int to) {
     int cols = 0;
     for (int i = from; i < to;) {
         wchar_t wc;
-        i += decode(s, to, i, &wc);
+        i += tc_decode(s, to, i, &wc);
         cols += width_of(wc);
     }
     return cols;
@@ -111,7 +109,7 @@ int tc_fit(const char *s, int len, int from, int cols) {
     int used = 0, i = from;
     while (i < len) {
         wchar_t wc;
-        int n = decode(s, len, i, &wc);
+        int n = tc_decode(s, len, i, &wc);
         int w = width_of(wc);
         if (used + w > cols)
             break;
@@ -125,7 +123,7 @@ bool tc_is_word(const char *s, int len, int i) {
     if (i < 0 || i >= len)
         return false;
     wchar_t wc;
-    decode(s, len, i, &wc);
+    tc_decode(s, len, i, &wc);
     if (wc == L'\'' || wc == L'_')
         return true;
     if (!tc_multibyte())
@@ -135,7 +133,7 @@ bool tc_is_word(const char *s, int len, int i) {
 
 int tc_draw_char(WINDOW *win, const char *s, int len, int i, attr_t attr) {
     wchar_t wc;
-    int n = decode(s, len, i, &wc);
+    int n = tc_decode(s, len, i, &wc);
     wattron(win, attr);
     if (wc == 0 || wcwidth(wc) < 0)
         waddch(win, '?');

@@ -13,6 +13,9 @@ bool tc_multibyte();
 
 // Bytes of the character that starts at s[i], i below len: at least 1.
 int tc_char_len(const char *s, int len, int i);
+// The same, with the character's wide value in *wc: 0 when the bytes start
+// no character (it then stands alone, one byte long).
+int tc_decode(const char *s, int len, int i, wchar_t *wc);
 // The start of the character after (before) the one at i; len (0) at the end
 // (start).
 int tc_next(const char *s, int len, int i);

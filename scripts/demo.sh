@@ -10,5 +10,5 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 build=${BUILD_DIR:-build-demo}
 cmake -S . -B "$build" -G Ninja -DCMAKE_INSTALL_PREFIX="$(pwd)/$build/install" >/dev/null
-cmake --build "$build" -j "$(nproc)" --target tesvan.menu pfcmd defs
+cmake --build "$build" -j "$(nproc)"
 exec bash scripts/sample-host.sh "$build"

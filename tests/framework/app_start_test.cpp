@@ -232,7 +232,7 @@ TEST(SoftLabels, TerminalsOwnLabelsAreUsed) {
     EXPECT_EQ(t.wait_exit_code(), 0);
 }
 
-TEST(ColourScheme, HomeSchemeColoursTheClassUnlessColourIsOff) {
+TEST(ColourScheme, HomeSchemeColoursTheClassUnlessColourIsOffAndTheRestKeepsTheTerminalsColours) {
     struct Case {
         std::map<std::string, std::string> env;
         int fg, bg;
@@ -248,6 +248,10 @@ TEST(ColourScheme, HomeSchemeColoursTheClassUnlessColourIsOff) {
         cell_attrs a = t.attrs_at(0, 0);
         EXPECT_EQ(a.fg, c.fg);
         EXPECT_EQ(a.bg, c.bg);
+        // A cell no window colours keeps the terminal's own colours.
+        cell_attrs blank = t.attrs_at(12, 40);
+        EXPECT_EQ(blank.fg, -1);
+        EXPECT_EQ(blank.bg, -1);
         t.send_key("Return");
         EXPECT_EQ(t.wait_exit_code(), 0);
     }

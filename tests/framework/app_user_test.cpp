@@ -19,9 +19,11 @@ TEST(ApUser, ReadsTheRealUserFromTheHostPasswordFile) {
     const std::string root = tmp.path();
     fs::create_directories(root + "/etc");
     std::string uid = std::to_string(getuid());
+    // The home is a host path: it lies under the root and cannot climb out.
     struct Case {
-        const char *home, *want;
-    } cases[] = {{"/", "/./"}, {"/home/op", "/home/op"}};
+        const char *home;
+        std::string want;
+    } cases[] = {{"/", root + "/./"}, {"/home/op", root + "/home/op"}, {"/../home//op/.", root + "/home/op"}};
     setenv("PLATFORM_ROOT", root.c_str(), 1);
     setenv("HOME", "/from/env", 1);
     unsetenv("QVPATH");
@@ -32,7 +34,7 @@ TEST(ApUser, ReadsTheRealUserFromTheHostPasswordFile) {
         sys_root_reset();
         ASSERT_TRUE(ap_read_user());
         EXPECT_EQ(ap_user.login, "op");
-        EXPECT_EQ(ap_user.home, c.want);
+        EXPECT_EQ(ap_user.home, c.want) << c.home;
         EXPECT_EQ(ap_user.qvpath, "/from/env") << "QVPATH defaults to HOME";
         EXPECT_EQ(ap_user.zublib, "/usr/lib/zub");
     }

@@ -136,9 +136,10 @@ TEST_F(MenuEngine, AMoveSendsOnlyWhatChangedAndLeavesTheCursorOnTheItem) {
     const std::string &sent = there.size() <= back.size() ? there : back;
     for (const char *unchanged : {"Browse", "Nothing", "Stay", "Pick", "Quit", "\x1b[H"})
         EXPECT_EQ(sent.find(unchanged), std::string::npos) << "sent " << unchanged;
-    // The two items, the description, and the attribute changes around them.
+    // The two items, the description, and the attribute changes around them;
+    // the update ends in the terminal's own colours, not in a colour pair.
     const size_t text = std::string("Open  Jump  Enter two levels at once").size();
-    EXPECT_LE(sent.size(), text + 85) << sent.size() << " bytes";
+    EXPECT_LE(sent.size(), text + 75) << sent.size() << " bytes";
 }
 
 TEST_F(MenuEngine, HotKeysInEitherCaseAndReturnChoose) {

@@ -326,7 +326,8 @@ TEST(Sandbox, LayoutAccountsAndCleanUp) {
         std::string group = sb.read_file("root/etc/group");
         EXPECT_TRUE(has(passwd, "root:x:0:0:")) << passwd;
         EXPECT_TRUE(has(passwd, ":x:" + uid + ":" + gid + ":")) << passwd;
-        EXPECT_TRUE(has(passwd, ":" + sb.home() + ":/bin/sh\n")) << passwd;
+        EXPECT_TRUE(has(passwd, ":" + sb.home_host_path() + ":/bin/sh\n")) << passwd;
+        EXPECT_EQ(sb.home(), sb.host(sb.home_host_path()));
         EXPECT_TRUE(has(group, "root:x:0:")) << group;
         EXPECT_TRUE(has(group, ":x:" + gid + ":")) << group;
         sb.add_passwd_line("alice:x:1234:1234::/home/alice:/bin/sh");

@@ -23,6 +23,9 @@ namespace fs = std::filesystem;
 namespace testsupport {
 namespace {
 
+// The invoker's home as the host's passwd gives it.
+const std::string invoker_home = "/home/invoker";
+
 // One shell word in single quotes: 'it'\''s'.
 std::string sh_quote(const std::string &s) {
     std::string out = "'";
@@ -50,7 +53,7 @@ Sandbox::Sandbox() : dir_("tesvan-test") {
         return; // the failure is already reported
     base_ = dir_.path();
     root_ = base_ + "/root";
-    home_ = base_ + "/home";
+    home_ = root_ + invoker_home;
     bin_ = base_ + "/bin";
     log_ = base_ + "/log";
     std::error_code ec;
@@ -61,13 +64,13 @@ Sandbox::Sandbox() : dir_("tesvan-test") {
     build_host();
 }
 
-// The host is the sample host that tools/mkhost builds, with the invoker's
-// home at home(), so that tests see the same accounts, files and stand-in
-// commands as the demo.
+// The host is the sample host that tools/mkhost builds, so that tests see
+// the same accounts, files and stand-in commands as the demo.  The invoker's
+// home is a host path, as on the sample host; home() is where it lies.
 void Sandbox::build_host() {
     std::string out = log_ + "/mkhost.out";
     std::vector<std::string> args = {"/bin/sh", TESVAN_MKHOST, "--root", root_,
-                                     "--pfcmd", TESVAN_PFCMD,  "--home", home_};
+                                     "--pfcmd", TESVAN_PFCMD,  "--home", invoker_home};
     std::vector<char *> argv;
     for (auto &a : args)
         argv.push_back(a.data());
@@ -98,6 +101,9 @@ const std::string &Sandbox::root() const {
 }
 const std::string &Sandbox::home() const {
     return home_;
+}
+const std::string &Sandbox::home_host_path() const {
+    return invoker_home;
 }
 const std::string &Sandbox::bin() const {
     return bin_;

@@ -23,7 +23,8 @@ class Sandbox {
 
     const std::string &base() const;                      // the temporary directory holding all below
     const std::string &root() const;                      // host root: PLATFORM_ROOT
-    const std::string &home() const;                      // HOME
+    const std::string &home() const;                      // HOME: root() + home_host_path()
+    const std::string &home_host_path() const;            // the invoker's home in the host's passwd
     const std::string &bin() const;                       // first PATH entry, recording commands
     std::string host(const std::string &host_path) const; // root() + host_path
 

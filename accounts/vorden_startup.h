@@ -1,0 +1,7 @@
+// The start-up check of the accounts program that depends on who runs it.
+#pragma once
+
+// Unless started with effective uid 0: the invoker must hold the kernel
+// privileges chown and execsuid; each missing one is named and then the run
+// ends.
+void check_kernel_privileges();
