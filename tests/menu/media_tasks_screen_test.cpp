@@ -30,6 +30,32 @@ TEST(MenuMediaTasks, ArchiveToATapeTakesTheTablesBlockingFactorAndNoSize) {
     leave_menu(t);
 }
 
+TEST(MenuMediaTasks, CancellingTheSecondFormGoesBackToTheFirstAsItWas) {
+    menu_sandbox m;
+    m.sb.add_command("tar");
+    Terminal t(m.opts());
+    ASSERT_TRUE(at_top_menu(t));
+    t.send("MTC");
+    ASSERT_TRUE(t.wait_for_text("Blocking factor:"));
+    type_field(t, "/dev/rct0");
+    t.send_key("Return");
+    t.send_key("Return");
+    type_field(t, "a");
+    ASSERT_TRUE(t.wait_for_text("Volume in the drive:"));
+    t.send_key("Escape");
+    ASSERT_TRUE(t.wait_for_gone("Volume in the drive:"));
+    EXPECT_TRUE(t.wait_for_text("[/dev/rct0"));
+    t.send_key("Escape");
+    ASSERT_TRUE(t.wait_for_gone("Blocking factor:"));
+    // Back in the menu, whose next task runs as usual.
+    t.send("E");
+    ASSERT_TRUE(t.wait_for_text("Note:"));
+    t.send_key("Escape");
+    ASSERT_TRUE(t.wait_for_gone("Note:"));
+    EXPECT_TRUE(m.sb.command_log("tar").empty());
+    leave_menu(t);
+}
+
 TEST(MenuMediaTasks, ArchiveOnAFloppyFormatsItFirstWhenAsked) {
     menu_sandbox m;
     m.sb.add_command("tar");
