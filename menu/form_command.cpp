@@ -20,13 +20,13 @@ fm_form *running = nullptr;
 int final_pass = 0;
 
 // The first field the final pass refuses, or -1 when all are accepted.
-int refused_field(const form_command &command, fm_form *form) {
-    if (!command.check)
+int refused_field(fm_check check, int last_checked, fm_form *form) {
+    if (!check)
         return -1;
     final_pass = 1;
     int refused = -1;
-    for (int field = 0; field <= command.last_checked && field < form->nfields; ++field)
-        if (!command.check(field)) {
+    for (int field = 0; field <= last_checked && field < form->nfields; ++field)
+        if (!check(field)) {
             refused = field;
             break;
         }
@@ -44,17 +44,9 @@ int fill_in(const form_command &command, std::FILE *fp, fm_form *&form) {
         fm_set_check(form, command.check);
     if (command.prepare)
         command.prepare(form);
-    int start = 0, key;
-    for (;;) {
-        fm_set_current(form, start);
-        key = process_form(form, command.description ? command.description
-                                                     : prompt_text(command.description_prompt));
-        if (key != FK_COMMAND)
-            break;
-        start = refused_field(command, form);
-        if (start < 0)
-            break;
-    }
+    int key = fill_in_form(
+        form, command.description ? command.description : prompt_text(command.description_prompt),
+        command.last_checked, command.check);
     close_form_win();
     return key;
 }
@@ -75,6 +67,23 @@ int run_form_command(const form_command &command) {
     running = nullptr;
     restart_clock();
     return MR_STAY;
+}
+
+int fill_in_form(fm_form *form, const char *title, int last_checked, fm_check check) {
+    fm_form *outer = running;
+    running = form;
+    int start = 0, key;
+    for (;;) {
+        fm_set_current(form, start);
+        key = process_form(form, title);
+        if (key != FK_COMMAND)
+            break;
+        start = refused_field(check, last_checked, form);
+        if (start < 0)
+            break;
+    }
+    running = outer;
+    return key;
 }
 
 fm_form *command_form() {

@@ -23,6 +23,12 @@ struct form_command {
 // freed and the clock re-armed.  Returns MR_STAY.
 int run_form_command(const form_command &command);
 
+// One form of a task run in the form-window stack until it ends with a key
+// other than the action key, or with the action key and every field up to
+// `last_checked` accepted again by `check` (which may be null).  The form
+// is the running command's form meanwhile.  Returns the key.
+int fill_in_form(fm_form *form, const char *title, int last_checked, fm_check check);
+
 // The form of the command that runs, for its checks; null between commands.
 fm_form *command_form();
 // 1 while the action key's pass over the fields runs: a check that opens a

@@ -1,20 +1,18 @@
-// One row per menu action number.  Rows whose tasks are still to come
-// show the common library's not-yet-available screen, so that every item
-// of the menus can be reached and says so.
+// One row per menu action number: the task, fixed command, switch form or
+// program that each item of the main menu's tree runs.
 #include "menu/main_menu_actions.h"
 
 #include "menu/app_menus.h"
+#include "menu/dos_tasks.h"
 #include "menu/file_tasks.h"
 #include "menu/fixed_commands.h"
+#include "menu/locale_tasks.h"
+#include "menu/media_tasks.h"
 #include "menu/switch_forms.h"
 #include "menu/system_tasks.h"
 #include "menu/task_launcher.h"
 
 #include "shlib/menu_actions.h"
-
-namespace {
-constexpr menu_action later = menu_not_available;
-} // namespace
 
 menu_action main_menu_actions[MAIN_MENU_ACTION_COUNT + 1] = {
     show_processes,        // 0
@@ -33,10 +31,10 @@ menu_action main_menu_actions[MAIN_MENU_ACTION_COUNT + 1] = {
     edit_motd,             // 13
     edit_checklist,        // 14
     edit_default_file,     // 15
-    later,                 // 16 system locale
-    later,                 // 17 user locale
-    later,                 // 18 channel map
-    later,                 // 19 keyboard map
+    system_locale,         // 16
+    user_locale,           // 17
+    channel_map,           // 18
+    keyboard_map,          // 19
     network_apps,          // 20
     set_date,              // 21
     edit_app_list,         // 22
@@ -52,12 +50,12 @@ menu_action main_menu_actions[MAIN_MENU_ACTION_COUNT + 1] = {
     start_backups,         // 32
     start_accounts,        // 33
     start_printers,        // 34
-    later,                 // 35 list a tar archive
-    later,                 // 36 extract from a tar archive
-    later,                 // 37 write a tar archive
-    later,                 // 38 format a medium
-    later,                 // 39 duplicate a volume
-    later,                 // 40 tape dump
+    list_archive,          // 35
+    extract_archive,       // 36
+    write_archive,         // 37
+    format_medium,         // 38
+    duplicate_volume,      // 39
+    dump_tape,             // 40
     show_processes,        // 41
     kill_process,          // 42
     start_jobs,            // 43
@@ -72,15 +70,15 @@ menu_action main_menu_actions[MAIN_MENU_ACTION_COUNT + 1] = {
     compress_files,        // 52
     translate_file,        // 53
     print_files,           // 54
-    later,                 // 55 write a tar archive
+    write_archive,         // 55
     compare_entries,       // 56
     remove_entries,        // 57
     dos_directory,         // 58
     dos_remove,            // 59
-    later,                 // 60 make a DOS directory
-    later,                 // 61 copy to or from DOS
-    later,                 // 62 show a DOS file
-    later,                 // 63 format a DOS volume
+    dos_make_directory,    // 60
+    dos_copy,              // 61
+    dos_show_file,         // 62
+    dos_format,            // 63
     check_file_systems,    // 64
     mount_file_system,     // 65
     unmount_file_system,   // 66

@@ -1,12 +1,10 @@
-// Each switch form's title is a prompt of its own.  The DOS tasks behind
-// two of them come with the DOS tasks; until then both of their sides show
-// the not-yet-available screen.
+// Each switch form's title is a prompt of its own.
 #include "menu/switch_forms.h"
 
+#include "menu/dos_tasks.h"
 #include "menu/file_tasks.h"
 #include "menu/fixed_commands.h"
 
-#include "shlib/menu_actions.h"
 #include "shlib/standard_forms.h"
 
 #include "framework/menu_engine.h"
@@ -34,9 +32,9 @@ int compare_entries(int) {
 }
 
 int dos_directory(int) {
-    return ask("((doslistsw", 37, menu_not_available, menu_not_available);
+    return ask("((doslistsw", 37, dos_list_short, dos_list_long);
 }
 
 int dos_remove(int) {
-    return ask("((dosdelsw", 38, menu_not_available, menu_not_available);
+    return ask("((dosdelsw", 38, dos_remove_files, dos_remove_directory);
 }

@@ -56,9 +56,22 @@ inline bool menu_at_top(testsupport::Terminal &t) {
 // Back to the top menu from any depth and out: status 0, no sanitizer
 // report.
 inline void menu_quit_from_anywhere(testsupport::Terminal &t) {
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 4; ++i)
         t.send_key("Escape");
     t.send("Q");
     EXPECT_EQ(t.wait_exit_code(), 0);
     testsupport::expect_no_sanitizer_report(t.stderr_text());
+}
+
+// `text` typed into the current field, which Return then leaves.
+inline void type_field(testsupport::Terminal &t, const std::string &text) {
+    t.send(text);
+    t.send_key("Return");
+}
+
+// A run that ends in the key wait: the wait seen and answered.
+inline void finish_run(testsupport::Terminal &t) {
+    ASSERT_TRUE(t.wait_for_text("Press any key"));
+    t.send_key("Return");
+    ASSERT_TRUE(t.wait_for_gone("Press any key"));
 }
