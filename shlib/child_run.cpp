@@ -8,6 +8,7 @@
 #include "framework/app_start.h"
 #include "framework/command.h"
 #include "platform/exec_path.h"
+#include "shlib/program_dirs.h"
 
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -23,6 +24,17 @@ namespace {
 
 constexpr const char *fallback_shell = "/bin/sh";
 
+// A program of the definition directory (a task program, mgen) is named by
+// TESVAN, a directory of this machine, so it runs where it is; any other
+// command path is the host's.
+std::string program_place(const std::string &path) {
+    std::string defs;
+    if (get_tesvan_dir(defs) && !defs.empty() && path.size() > defs.size() &&
+        path.compare(0, defs.size(), defs) == 0 && path[defs.size()] == '/')
+        return path;
+    return exec_path(path);
+}
+
 // One program ready to exec: each place it may be, with the arguments for
 // running it directly and, for a file without an interpreter line, through
 // the shell.
@@ -33,7 +45,7 @@ struct exec_target {
     std::vector<const char *> argv;
 
     exec_target(const std::string &path, const std::vector<std::string> &args) : words(args) {
-        places = command_candidates(exec_path(path), std::getenv("PATH"));
+        places = command_candidates(program_place(path), std::getenv("PATH"));
         for (const std::string &w : words)
             argv.push_back(w.c_str());
         argv.push_back(nullptr);

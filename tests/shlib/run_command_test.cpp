@@ -9,6 +9,7 @@
 #include "shlib/temp_files.h"
 
 #include "framework/command.h"
+#include "platform/sys_path.h"
 #include "tests/support/slurp.h"
 #include "tests/support/temp_dir.h"
 
@@ -19,6 +20,8 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 
 using namespace testsupport;
 
@@ -56,6 +59,32 @@ TEST(ForkExec, KeepsExitCodesAndSignalsApart) {
     }
     const char *missing[] = {"no-such-command-here", nullptr};
     EXPECT_EQ(fork_exec("no-such-command-here", missing), 127);
+}
+
+// Under a host root an absolute command path is the host's, but the task
+// programs in the definition directory are this machine's files wherever
+// that directory is.
+TEST(ForkExec, ProgramsOfTheDefinitionDirectoryRunWhereTheyAre) {
+    TempDir root;
+    // Outside /tmp, which is a machine path and never re-rooted anyway.
+    std::string defs = std::string(TESVAN_BINARY_DIR) + "/tests/defdir-run-test";
+    std::filesystem::create_directories(defs);
+    std::string program = defs + "/task";
+    { std::ofstream(program) << "exit 7\n"; }
+    ASSERT_EQ(chmod(program.c_str(), 0755), 0);
+    setenv("PLATFORM_ROOT", root.path().c_str(), 1);
+    sys_root_reset();
+    const char *argv[] = {"task", nullptr};
+    setenv("TESVAN", defs.c_str(), 1);
+    EXPECT_EQ(fork_exec(program.c_str(), argv), 7);
+    // The same path is not the definition directory's when TESVAN names
+    // another: then it is looked for under the host root, where it is not.
+    setenv("TESVAN", root.path().c_str(), 1);
+    EXPECT_EQ(fork_exec(program.c_str(), argv), 127);
+    unsetenv("TESVAN");
+    unsetenv("PLATFORM_ROOT");
+    sys_root_reset();
+    std::filesystem::remove_all(defs);
 }
 
 TEST(ForkExec, ToFileTakesOutputAndErrorsOrFailsWith127) {
