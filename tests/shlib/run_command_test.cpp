@@ -9,6 +9,7 @@
 #include "shlib/temp_files.h"
 
 #include "framework/command.h"
+#include "platform/exec_path.h"
 #include "platform/sys_path.h"
 #include "tests/support/slurp.h"
 #include "tests/support/temp_dir.h"
@@ -67,8 +68,12 @@ TEST(ForkExec, KeepsExitCodesAndSignalsApart) {
 TEST(ForkExec, ProgramsOfTheDefinitionDirectoryRunWhereTheyAre) {
     TempDir root;
     // Outside /tmp, which is a machine path and never re-rooted anyway.
-    std::string defs = std::string(TESVAN_BINARY_DIR) + "/tests/defdir-run-test";
-    std::filesystem::create_directories(defs);
+    char made[] = "/var/tmp/tesvan-defs-XXXXXX";
+    if (!mkdtemp(made))
+        GTEST_SKIP() << "no directory can be made in /var/tmp";
+    const std::string defs = made;
+    if (is_machine_path(defs))
+        GTEST_SKIP() << defs << " is a machine path";
     std::string program = defs + "/task";
     { std::ofstream(program) << "exit 7\n"; }
     ASSERT_EQ(chmod(program.c_str(), 0755), 0);
