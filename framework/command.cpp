@@ -95,27 +95,21 @@ std::vector<gid_t> real_user_groups() {
 }
 
 // The dispositions the waiting program changes, put back when it is done.
-struct saved_signals {
-    struct entry {
-        int sig;
-        struct sigaction old;
-    };
-    std::vector<entry> saved;
-    void set(int sig, void (*handler)(int)) {
-        struct sigaction sa {};
-        sa.sa_handler = handler;
-        sigemptyset(&sa.sa_mask);
-        entry e{sig, {}};
-        if (sigaction(sig, &sa, &e.old) == 0)
-            saved.push_back(e);
-    }
-    ~saved_signals() {
-        for (auto it = saved.rbegin(); it != saved.rend(); ++it)
-            sigaction(it->sig, &it->old, nullptr);
-    }
-};
-
 } // namespace
+
+void saved_signals::set(int sig, void (*handler)(int)) {
+    struct sigaction sa {};
+    sa.sa_handler = handler;
+    sigemptyset(&sa.sa_mask);
+    entry e{sig, {}};
+    if (sigaction(sig, &sa, &e.old) == 0)
+        saved.push_back(e);
+}
+
+saved_signals::~saved_signals() {
+    for (auto it = saved.rbegin(); it != saved.rend(); ++it)
+        sigaction(it->sig, &it->old, nullptr);
+}
 
 child_setup::child_setup() {
     // Only a privileged parent can hold groups that are not the user's.

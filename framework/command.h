@@ -4,10 +4,23 @@
 // only the child reacts to them, and still handles a pending suspension.
 #pragma once
 
+#include <signal.h>
 #include <sys/types.h>
 
 #include <string>
 #include <vector>
+
+// Dispositions set for as long as the object lives (while a child runs),
+// each put back as it was found, the last set first.
+struct saved_signals {
+    struct entry {
+        int sig;
+        struct sigaction old;
+    };
+    std::vector<entry> saved;
+    void set(int sig, void (*handler)(int));
+    ~saved_signals();
+};
 
 // How every child of the framework starts, whatever it runs: prepared in the
 // parent before fork (the real user's groups are read from the host's

@@ -149,30 +149,6 @@ struct prepared {
     }
 };
 
-// The dispositions the waiting program changes, put back when it is done.
-class held_signals {
-  public:
-    void set(int sig, void (*handler)(int)) {
-        struct sigaction sa {};
-        sa.sa_handler = handler;
-        sigemptyset(&sa.sa_mask);
-        saved_entry e{sig, {}};
-        if (sigaction(sig, &sa, &e.old) == 0)
-            saved_.push_back(e);
-    }
-    ~held_signals() {
-        for (auto it = saved_.rbegin(); it != saved_.rend(); ++it)
-            sigaction(it->sig, &it->old, nullptr);
-    }
-
-  private:
-    struct saved_entry {
-        int sig;
-        struct sigaction old;
-    };
-    std::vector<saved_entry> saved_;
-};
-
 } // namespace
 
 pid_t start_child(const child_plan &plan) {
@@ -186,7 +162,7 @@ pid_t start_child(const child_plan &plan) {
 }
 
 int wait_child(pid_t pid) {
-    held_signals held;
+    saved_signals held;
     held.set(SIGINT, SIG_IGN);
     held.set(SIGQUIT, SIG_IGN);
     held.set(SIGALRM, SIG_IGN);
