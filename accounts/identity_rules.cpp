@@ -10,6 +10,7 @@
 
 #include "accounts/account_defaults.h"
 #include "accounts/account_messages.h"
+#include "accounts/group_fields.h"
 #include "platform/audit_records.h"
 #include "platform/file_control.h"
 #include "platform/protected_password.h"
@@ -761,16 +762,15 @@ const char *set_nice(user_rec *rec, const char *text, char *buf, size_t len) {
     return nullptr;
 }
 
-// The group rows are checked and applied by the group fields of account
-// creation; until those come, asking them is the internal error no_check
-// reports.
+// The group list is checked as a whole by the screens that show it, so its
+// row has no check of its own.
 const field_rule user_field_rules[USER_FIELD_RULES] = {
     {no_check, set_user_name, 0xc7},
     {check_uid_field, set_uid, 0xc3},
     {check_type_field, set_user_type, 0x41},
     {check_owner, set_owner, 0x01},
-    {no_check, no_check, 0x86},
-    {no_check, no_check, 0x04},
+    {check_primary_group, set_primary_group, 0x86},
+    {no_check, set_group_list, 0x04},
     {check_shell_field, set_shell, 0x8a},
     {check_home_field, set_home, 0x82},
     {check_comment_field, set_comment, 0x82},

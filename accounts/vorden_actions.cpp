@@ -2,6 +2,7 @@
 // files.  Screens still to come run a stand-in that says so and stays in
 // the menu.
 #include "accounts/account_messages.h"
+#include "accounts/user_screens.h"
 #include "framework/menu_engine.h"
 #include "framework/menu_file.h"
 #include "seclayer/layer_messages.h"
@@ -17,9 +18,9 @@ int screen_pending(int) {
 } // namespace
 
 menu_action handler_table[] = {
-    screen_pending, // 0 examine or change a user
-    screen_pending, // 1 create a user
-    screen_pending, // 2 retire a user
+    fnUE,           // 0 examine or change a user
+    fnUC,           // 1 create a user
+    fnUR,           // 2 retire a user
     screen_pending, // 3 default privileges and authorisations
     screen_pending, // 4 default password controls
     screen_pending, // 5 default login controls

@@ -1,5 +1,5 @@
-// The accounts program started on the sample host: its menus, the stand-in
-// of a screen still to come, the context of a start from another menu, and
+// The accounts program started on the sample host: its menus, a screen
+// opened and left, the context of a start from another menu, and
 // the start-up failures of its own message file.
 #include <gtest/gtest.h>
 
@@ -36,9 +36,9 @@ TEST(Vorden, ShowsItsMenusOnTheSampleHost) {
     t.send("u");
     ASSERT_TRUE(t.wait_for_text("Examine  Create  Retire")) << t.dump();
     t.send("e");
-    ASSERT_TRUE(t.wait_for_text("This screen is not available in this release")) << t.dump();
-    t.send(" ");
-    ASSERT_TRUE(t.wait_for_gone("This screen is not available"));
+    ASSERT_TRUE(t.wait_for_text("Examine or Change a User")) << t.dump();
+    t.send_key("Escape");
+    ASSERT_TRUE(t.wait_for_gone("Examine or Change a User")) << t.dump();
     t.send_key("Escape");
     ASSERT_TRUE(t.wait_for_gone("Examine  Create  Retire")) << t.dump();
     t.send("q");
