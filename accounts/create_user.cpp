@@ -98,6 +98,7 @@ bool trio_changed(const page_trio &t) {
 void details_must_be_seen() {
     fm_select_value(page(0), F_DETAILS, DETAILS_SHOW);
     fm_hide_field(page(0), F_DETAILS);
+    fm_mark_blank(page(0), F_DETAILS);
 }
 
 // The default home follows the name and the shell.
@@ -517,6 +518,7 @@ int fnUC(int) {
     fm_set_text(f0, F_COMMENT, "");
     fm_show_field(f0, F_NAME);
     fm_show_field(f0, F_DETAILS);
+    fm_unmark_blank(f0, F_DETAILS);
     fm_select_value(f0, F_DETAILS, DETAILS_SHOW);
     fm_set_check(f0, UC_0_check);
     fm_set_current(f0, F_NAME);
