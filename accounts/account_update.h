@@ -12,6 +12,8 @@
 
 #include <cstddef>
 
+#include "accounts/group_membership.h" // update_group_members, add_group_entry
+
 struct plist;
 struct shell_entry;
 struct user_rec;
@@ -75,11 +77,6 @@ const char *move_home(user_rec **user_ref, const char *old_home, char *buf, size
 // start-up files only.
 const char *install_shell_files(const user_rec *user, const shell_entry *shell_class, char *buf, size_t len);
 const char *refresh_shell_files(const user_rec *user, const shell_entry *shell_class, char *buf, size_t len);
-
-// Adds the group `name` with `gid` and the names of `members` (null: none)
-// to /etc/group.  A group with the same name and gid is success without a
-// change; one with the same name or the same gid is refused.
-const char *add_group_entry(const char *name, gid_t gid, plist *members);
 
 // Loads the account of the record's name again into `*ref` (the old record
 // freed); null, or the text of why the account is not whole, and then
