@@ -3,9 +3,11 @@
 // something open, the make-group dialog for a group that does not exist.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "tests/support/key_script.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/terminal.h"
 
@@ -99,5 +101,76 @@ TEST_F(AccountScreens, ARetiredAccountCannotBeRetiredAgain) {
     t->send_key("Return");
     ASSERT_TRUE(t->wait_for_text("User name refused: sam")) << t->dump();
     EXPECT_TRUE(t->wait_for_text("The account is retired"));
+    leave();
+}
+
+// An account made through both pages with the site's defaults, then each
+// of the exit dialog's answers about its first password.
+TEST_F(AccountScreens, AnAccountIsMadeWithTheDefaultsAndGivenItsFirstPassword) {
+    struct {
+        std::vector<std::string> answer;
+        std::vector<std::string> written, absent; // lines of the protected entry
+    } cases[] = {
+        {{"s", "<Return>"}, {"last_change=0\n"}, {"password=*\n"}},
+        {{"n"}, {"password=*\n", "last_change=0\n"}, {}},
+        {{"y"}, {"last_change=0\n"}, {"password="}},
+        {{"a", "n"}, {"null_pw_ok=yes\n"}, {"password=", "last_change=0\n"}},
+    };
+    const char *names[] = {"anna", "bert", "carl", "dora"};
+    open("c", "Create a User");
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const auto &c = cases[i];
+        const std::string name = names[i];
+        if (i > 0) {
+            t->send("c");
+            ASSERT_TRUE(t->wait_for_text("Create a User")) << t->dump();
+        }
+        send_script(*t, {name, "<Return>", "Made by a test", "<Return>", "s"});
+        ASSERT_TRUE(t->wait_for_text("Create a User: Details")) << t->dump();
+        EXPECT_TRUE(t->wait_for_text("/home/" + name));
+        t->send_key("F10");
+        ASSERT_TRUE(t->wait_for_text("Go ahead")) << t->dump();
+        t->send("g");
+        ASSERT_TRUE(t->wait_for_text("Press <Return> to continue")) << t->dump(); // the home was made
+        t->send("\r");
+        ASSERT_TRUE(t->wait_for_text("The Account Is Made")) << t->dump();
+        send_script(*t, c.answer);
+        if (c.answer[0] == "s") {
+            ASSERT_TRUE(t->wait_for_text("New password:")) << t->dump();
+            t->send("Secret12\r");
+            ASSERT_TRUE(t->wait_for_text("Re-enter new password:")) << t->dump();
+            t->send("Secret12\r");
+            ASSERT_TRUE(t->wait_for_text("Press <Return> to continue")) << t->dump();
+            t->send("\r");
+            ASSERT_TRUE(t->wait_for_text("The Account Is Made")) << t->dump(); // back from the program
+        }
+        ASSERT_TRUE(t->wait_for_gone("The Account Is Made")) << t->dump();
+        ASSERT_TRUE(t->wait_for_text("Examine  Create  Retire")) << t->dump();
+
+        const std::string passwd = host_file("/etc/passwd");
+        EXPECT_NE(
+            passwd.find(name + ":x:" + std::to_string(2100 + i) + ":2001:Made by a test:/home/" + name + ":"),
+            std::string::npos)
+            << passwd;
+        EXPECT_TRUE(std::filesystem::is_directory(sb.host("/home/" + name)));
+        const std::string entry = host_file("/tcb/files/auth/" + name.substr(0, 1) + "/" + name);
+        for (const auto &line : c.written)
+            EXPECT_NE(entry.find(line), std::string::npos) << name << ": " << line << " in\n" << entry;
+        for (const auto &line : c.absent)
+            EXPECT_EQ(entry.find(line), std::string::npos) << name << ": " << line << " in\n" << entry;
+    }
+    leave();
+}
+
+TEST_F(AccountScreens, RetiringLocksThePasswordAndMakesTheTypeRetired) {
+    open("r", "Retire a User");
+    t->send("sam");
+    t->send_key("Return");
+    ASSERT_TRUE(t->wait_for_text("Go ahead")) << t->dump();
+    t->send("g");
+    ASSERT_TRUE(t->wait_for_gone("Retire a User")) << t->dump();
+    const std::string entry = host_file("/tcb/files/auth/s/sam");
+    EXPECT_NE(entry.find("type=0x40\n"), std::string::npos) << entry;
+    EXPECT_NE(entry.find("password=*\n"), std::string::npos) << entry;
     leave();
 }

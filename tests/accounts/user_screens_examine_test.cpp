@@ -2,9 +2,12 @@
 // stores' values, refuse what the rules refuse, and write what was changed.
 #include <gtest/gtest.h>
 
+#include <ctime>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "tests/support/key_script.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/terminal.h"
 
@@ -43,6 +46,21 @@ class ExamineUser : public ::testing::Test {
     void add_protected_only(const std::string &name, int uid) {
         sb.write_file(sb.host("/tcb/files/auth/" + name.substr(0, 1) + "/" + name),
                       "[" + name + "]\nuid=" + std::to_string(uid) + "\npassword=*\ntype=0x20\n");
+    }
+    // From the login group of the identity screen through the group list.
+    void through_groups() {
+        t->send_key("Return");
+        ASSERT_TRUE(t->wait_for_text("<ESC> to exit")) << t->dump();
+        t->send_key("Tab"); // leaves the list as it is
+        ASSERT_TRUE(t->wait_for_gone("<ESC> to exit")) << t->dump();
+    }
+    std::string host_file(const std::string &path) { return sb.read_file(sb.host(path)); }
+    // Goes ahead in the confirm dialog; the screen is gone when the change
+    // was made.
+    void confirm(const std::string &title) {
+        ASSERT_TRUE(t->wait_for_text("Go ahead")) << t->dump();
+        t->send("g");
+        ASSERT_TRUE(t->wait_for_gone(title)) << t->dump();
     }
     void leave() {
         t->send_key("F2");
@@ -109,5 +127,171 @@ TEST_F(ExamineUser, AnExpirationNoLongerThanTheTimeBetweenChangesIsRefused) {
     t->send("g");
     ASSERT_TRUE(t->wait_for_text("The expiration time must be longer than the time b")) << t->dump();
     EXPECT_EQ(protected_entry("sam").find("min_change"), std::string::npos);
+    leave();
+}
+
+// One value changed on each aspect screen in turn, read back from the
+// stores; the account stays named for the next aspect.
+TEST_F(ExamineUser, EachAspectWritesTheValueChanged) {
+    struct {
+        const char *aspect, *title;
+        std::vector<std::string> keys;
+        const char *file, *written;
+    } cases[] = {
+        {"a",
+         "Audit Events of a User",
+         {"never", "<Tab>", "always", "<F10>"},
+         "/tcb/files/auth/s/sam",
+         "audit_control=0x3"},
+        {"e",
+         "Password Expiration of a User",
+         {"o", "20", "<Return>", "<F10>"},
+         "/tcb/files/auth/s/sam",
+         "min_change=1728000"},
+        {"i",
+         "Identity of a User",
+         {"<Return>", "<Return>", "Sam Smith", "<F10>"}, // past the shell and the home action
+         "/etc/passwd",
+         "sam:x:2001:2001:Sam Smith:/home/sam:/bin/sh"},
+        {"l",
+         "Logins of a User",
+         {"<Return>", "l"} /* the last field */,
+         "/tcb/files/auth/s/sam",
+         "locked=yes"},
+        {"p",
+         "Password Controls",
+         {"n", "n", "n", "<Return>", "n", "<F10>"},
+         "/tcb/files/auth/s/sam",
+         "null_pw_ok=yes"},
+        {"r",
+         "Privileges and Authorizations of a User",
+         {"o", "<F10>"}, // own kernel privileges: none
+         "/tcb/files/auth/s/sam",
+         "kernel_privs=0x10"},
+    };
+    start();
+    t->send("sam");
+    t->send_key("Return");
+    for (const auto &c : cases) {
+        t->send(c.aspect);
+        ASSERT_TRUE(t->wait_for_text(c.title)) << t->dump();
+        if (c.aspect == std::string("i"))
+            through_groups();
+        send_script(*t, c.keys);
+        confirm(c.title);
+        EXPECT_NE(host_file(c.file).find(c.written), std::string::npos)
+            << c.title << ": " << c.written << " in\n"
+            << host_file(c.file);
+    }
+    leave();
+}
+
+// The home actions of the identity screen, one after the other on sam's
+// home: another path, a new home made there, moved, and a new path given
+// up for the home the account has.
+TEST_F(ExamineUser, TheHomeDirectoryIsKeptGivenANewPathMadeMovedOrSetBack) {
+    struct {
+        std::vector<std::string> keys; // from the home action on
+        const char *home;              // in the password file afterwards
+        const char *made, *gone;       // directories of the host
+    } cases[] = {
+        {{"n", "/home/other"}, "/home/other", nullptr, nullptr},
+        {{"m", "/home/fresh"}, "/home/fresh", "/home/fresh", nullptr},
+        {{"v", "/u/sam"}, "/u/sam", "/u/sam", "/home/fresh"},
+        {{"n", "/home/other", "<Up>", "o"}, "/u/sam", nullptr, nullptr},
+    };
+    start();
+    t->send("sam");
+    t->send_key("Return");
+    for (const auto &c : cases) {
+        t->send("i");
+        ASSERT_TRUE(t->wait_for_text("Identity of a User")) << t->dump();
+        through_groups();
+        t->send_key("Return"); // shell
+        send_script(*t, c.keys);
+        t->send_key("F10");
+        confirm("Identity of a User");
+        if (c.made) { // the start-up program ran
+            ASSERT_TRUE(t->wait_for_text("Press <Return> to continue")) << t->dump();
+            t->send("\r");
+        }
+        ASSERT_TRUE(t->wait_for_text("Examine or Change a User")) << t->dump();
+        std::string passwd = host_file("/etc/passwd");
+        EXPECT_NE(passwd.find(std::string(":") + c.home + ":"), std::string::npos) << c.home << "\n"
+                                                                                   << passwd;
+        if (c.made)
+            EXPECT_TRUE(std::filesystem::is_directory(sb.host(c.made))) << c.made;
+        if (c.gone)
+            EXPECT_FALSE(std::filesystem::exists(sb.host(c.gone))) << c.gone;
+    }
+    leave();
+}
+
+TEST_F(ExamineUser, AMissingLoginGroupIsMadeWithTheAccountAsItsMember) {
+    start();
+    examine("sam", "i", "Identity of a User");
+    t->send("staff");
+    t->send_key("Return");
+    ASSERT_TRUE(t->wait_for_text("Make a Group")) << t->dump();
+    t->send("y");          // make it
+    t->send_key("Return"); // with the next free gid
+    ASSERT_TRUE(t->wait_for_gone("Make a Group")) << t->dump();
+    EXPECT_NE(host_file("/etc/group").find("staff:*:2100:sam\n"), std::string::npos)
+        << host_file("/etc/group");
+    ASSERT_TRUE(t->wait_for_text("<ESC> to exit"));
+    t->send_key("F10");
+    confirm("Identity of a User");
+    EXPECT_NE(host_file("/etc/passwd").find("sam:x:2001:2100:"), std::string::npos)
+        << host_file("/etc/passwd");
+    leave();
+}
+
+TEST_F(ExamineUser, ThePasswordProgramRunsAndAChangeCanBeForcedAfterIt) {
+    start();
+    examine("sam", "p", "Password Controls");
+    // Every option its own, as the sample host has no defaults for them;
+    // then run the password program and force a change at the next login.
+    send_script(*t, {"y", "n", "n", "<Return>", "n", "c", "y"});
+    confirm("Password Controls");
+    ASSERT_TRUE(t->wait_for_text("New password:")) << t->dump();
+    t->send("Secret12\r");
+    ASSERT_TRUE(t->wait_for_text("Re-enter new password:")) << t->dump();
+    t->send("Secret12\r");
+    ASSERT_TRUE(t->wait_for_text("Press <Return> to continue")) << t->dump();
+    t->send("\r");
+    // The screen comes back, and goes when the change is forced.
+    ASSERT_TRUE(t->wait_for_text("Password Controls")) << t->dump();
+    ASSERT_TRUE(t->wait_for_gone("Password Controls")) << t->dump();
+    const std::string entry = protected_entry("sam");
+    EXPECT_NE(entry.find("last_change=0\n"), std::string::npos) << entry;
+    EXPECT_EQ(entry.find("password=*\n"), std::string::npos) << entry;
+    EXPECT_NE(entry.find("password="), std::string::npos) << entry;
+    leave();
+}
+
+TEST_F(ExamineUser, AllowingAnEmptyPasswordAllowsItWhateverTheRequiredChoiceSays) {
+    start();
+    examine("sam", "p", "Password Controls");
+    send_script(*t, {"y", "n", "n", "<Return>", "n", "a", "<F10>"});
+    confirm("Password Controls");
+    const std::string entry = protected_entry("sam");
+    EXPECT_NE(entry.find("null_pw_ok=yes\n"), std::string::npos) << entry;
+    EXPECT_EQ(entry.find("password="), std::string::npos) << entry;
+    leave();
+}
+
+TEST_F(ExamineUser, UnlockingAnAccountLockedByTooManyTriesOnlyClearsTheCount) {
+    sb.write_file(sb.host("/tcb/files/auth/s/sam"),
+                  "[sam]\nuid=2001\npassword=*\ntype=0x20\nlast_change=" + std::to_string(time(nullptr)) +
+                      "\nbad_logins=9\nmax_tries=3\nlocked=no\n");
+    start();
+    examine("sam", "l", "Logins of a User");
+    EXPECT_TRUE(t->wait_for_text("Locked: too many unsuccessful logins"));
+    send_script(*t, {"<Return>", "<Return>", "u"}); // past the account's own tries to the last field
+    confirm("Logins of a User");
+    const std::string entry = protected_entry("sam");
+    EXPECT_EQ(entry.find("bad_logins="), std::string::npos) << entry;
+    EXPECT_NE(entry.find("locked=no\n"), std::string::npos) << entry;
+    EXPECT_NE(entry.find("max_tries=3\n"), std::string::npos) << entry;
     leave();
 }
