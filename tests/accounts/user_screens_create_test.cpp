@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/accounts/password_program.h"
 #include "tests/support/key_script.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/terminal.h"
@@ -135,15 +136,8 @@ TEST_F(AccountScreens, AnAccountIsMadeWithTheDefaultsAndGivenItsFirstPassword) {
         t->send("\r");
         ASSERT_TRUE(t->wait_for_text("The Account Is Made")) << t->dump();
         send_script(*t, c.answer);
-        if (c.answer[0] == "s") {
-            ASSERT_TRUE(t->wait_for_text("New password:")) << t->dump();
-            t->send("Secret12\r");
-            ASSERT_TRUE(t->wait_for_text("Re-enter new password:")) << t->dump();
-            t->send("Secret12\r");
-            ASSERT_TRUE(t->wait_for_text("Press <Return> to continue")) << t->dump();
-            t->send("\r");
-            ASSERT_TRUE(t->wait_for_text("The Account Is Made")) << t->dump(); // back from the program
-        }
+        if (c.answer[0] == "s")
+            answer_password_program(*t, "The Account Is Made");
         ASSERT_TRUE(t->wait_for_gone("The Account Is Made")) << t->dump();
         ASSERT_TRUE(t->wait_for_text("Examine  Create  Retire")) << t->dump();
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/accounts/password_program.h"
 #include "tests/support/key_script.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/terminal.h"
@@ -253,14 +254,8 @@ TEST_F(ExamineUser, ThePasswordProgramRunsAndAChangeCanBeForcedAfterIt) {
     // then run the password program and force a change at the next login.
     send_script(*t, {"y", "n", "n", "<Return>", "n", "c", "y"});
     confirm("Password Controls");
-    ASSERT_TRUE(t->wait_for_text("New password:")) << t->dump();
-    t->send("Secret12\r");
-    ASSERT_TRUE(t->wait_for_text("Re-enter new password:")) << t->dump();
-    t->send("Secret12\r");
-    ASSERT_TRUE(t->wait_for_text("Press <Return> to continue")) << t->dump();
-    t->send("\r");
-    // The screen comes back, and goes when the change is forced.
-    ASSERT_TRUE(t->wait_for_text("Password Controls")) << t->dump();
+    answer_password_program(*t, "Password Controls");
+    // The screen goes when the change is forced.
     ASSERT_TRUE(t->wait_for_gone("Password Controls")) << t->dump();
     const std::string entry = protected_entry("sam");
     EXPECT_NE(entry.find("last_change=0\n"), std::string::npos) << entry;
