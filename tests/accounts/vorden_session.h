@@ -78,7 +78,7 @@ inline std::vector<std::string> vorden_session::record(const std::string &host_p
     for (const auto &line : vorden_session_detail::lines_of(testsupport::slurp(sb.host(host_path)))) {
         if (!line.empty() && line[0] == '[')
             in = line == "[" + name + "]";
-        else if (in)
+        else if (in && !line.empty())
             out.push_back(line);
     }
     return out;
