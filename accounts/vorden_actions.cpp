@@ -3,6 +3,7 @@
 // the menu.
 #include "accounts/account_messages.h"
 #include "accounts/device_assignment_screens.h"
+#include "accounts/report_screens.h"
 #include "accounts/system_defaults_screens.h"
 #include "accounts/terminal_screens.h"
 #include "framework/menu_engine.h"
@@ -35,18 +36,18 @@ menu_action handler_table[] = {
     fnTAE_modify,     // 12 modify a device assignment
     fnTAE_create,     // 13 create a device assignment
     fnTAD,            // 14 delete a device assignment
-    screen_pending,   // 15 password report, mode 3
-    screen_pending,   // 16 password report, mode 1
-    screen_pending,   // 17 password report, mode 2
-    screen_pending,   // 18 password report for one user
-    screen_pending,   // 19 password report for one group
-    screen_pending,   // 20 password report, mode 6
-    screen_pending,   // 21 terminal report
-    screen_pending,   // 22 login report by user
-    screen_pending,   // 23 login report by group
-    screen_pending,   // 24 login report by terminal
-    screen_pending,   // 25 check the authentication database
-    screen_pending,   // 26 add users known only to the password file
+    rep_expire_3,     // 15 password report, mode 3
+    rep_expire_1,     // 16 password report, mode 1
+    rep_expire_2,     // 17 password report, mode 2
+    fnRPU,            // 18 password report for one user
+    fnR_G,            // 19 password report for one group
+    rep_expire_6,     // 20 password report, mode 6
+    fnR_T,            // 21 terminal report
+    fnRLU,            // 22 login report by user
+    fnR_G_login,      // 23 login report by group
+    fnR_T_login,      // 24 login report by terminal
+    run_authck,       // 25 check the authentication database
+    run_addxusers,    // 26 add users known only to the password file
     menu_leave,       // 27
     menu_up,          // 28
     nullptr,

@@ -1,0 +1,110 @@
+// The reports on the sample host, one for each destination of the output
+// form: the screen through a pager, a printer through the print service, a
+// file, and a file name that is a symbolic link, which is refused.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "tests/accounts/vorden_session.h"
+
+using namespace testsupport;
+
+struct reports : vorden_session {
+    // Opens the terminal report of every terminal and waits for the output form.
+    void every_terminal() {
+        open("rt", "Terminal Report");
+        enter("*");
+        ASSERT_TRUE(t->wait_for_text("Report Output")) << t->dump();
+    }
+    // The page length and width are left as they are shown; the report runs
+    // and the key that gives the screen back is pressed.
+    void run_as_shown() {
+        t->send_key("Return");
+        t->send_key("Return");
+        ASSERT_TRUE(t->wait_for_text("Press")) << t->dump();
+        t->send("\n");
+        ASSERT_TRUE(t->wait_for_gone("Report Output")) << t->dump();
+    }
+};
+
+TEST_F(reports, TheScreenGetsTheReportThroughThePagerWithThePageSize) {
+    const std::string paged = sb.base() + "/paged.txt";
+    const std::string pager = sb.write_file(
+        "pager",
+        "#!/bin/sh\n{ echo \"$0 $*\"; echo \"rows=$PRINTROWS cols=$PRINTCOLS\"; cat; } >" + paged + "\n",
+        0755);
+    start({{"PAGER", pager}, {"PRINTROWS", "50"}});
+    every_terminal();
+    EXPECT_TRUE(t->wait_for_text("Page length:  [50")) << t->dump();
+    t->send_key("Return");
+    t->send_key("Return");
+    run_as_shown();
+    const std::string text = sb.read_file(paged);
+    EXPECT_EQ(text.rfind(pager + " \nrows=50 cols=80\n", 0), 0u) << text;
+    EXPECT_NE(text.find("tty1a"), std::string::npos) << text;
+    t->send_key("Escape");
+    quit();
+}
+
+TEST_F(reports, APrinterGetsTheReportThroughLp) {
+    start();
+    every_terminal();
+    t->send("p");
+    ASSERT_TRUE(t->wait_for_text("Page length:  [66")) << t->dump();
+    enter("lp0");
+    run_as_shown();
+    const std::string log = sb.read_file(sb.host("/var/platform/commands.log"));
+    EXPECT_NE(log.find("cmd=lp\targ=-c\targ=-dlp0"), std::string::npos) << log;
+    EXPECT_NE(log.find("cmd=report.term\targ=3\t"), std::string::npos) << log;
+    t->send_key("Escape");
+    quit();
+}
+
+TEST_F(reports, AFileIsMadeForTheReportOrEmptiedAndAPageOfNineLinesIsRefused) {
+    const std::string fresh = sb.base() + "/fresh.txt";
+    const std::string old = sb.write_file("old.txt", "old contents that are longer than the report\n");
+    start();
+    every_terminal();
+    t->send("f");
+    enter(fresh);
+    t->send("\x19");
+    enter("9");
+    EXPECT_TRUE(t->wait_for_text("The page length and width are numbers from 10 to 300")) << t->dump();
+    t->send("\x19");
+    enter("10");
+    t->send_key("Return");
+    ASSERT_TRUE(t->wait_for_text("Press")) << t->dump();
+    t->send("\n");
+    ASSERT_TRUE(t->wait_for_gone("Report Output")) << t->dump();
+    EXPECT_NE(sb.read_file(fresh).find("tty1a"), std::string::npos) << sb.read_file(fresh);
+    struct stat st {};
+    ASSERT_EQ(stat(fresh.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+    every_terminal();
+    t->send("f");
+    enter(old);
+    run_as_shown();
+    const std::string text = sb.read_file(old);
+    EXPECT_NE(text.find("tty1a"), std::string::npos) << text;
+    EXPECT_EQ(text.find("old contents"), std::string::npos) << text;
+    t->send_key("Escape");
+    quit();
+}
+
+TEST_F(reports, AFileNameThatIsASymbolicLinkIsRefused) {
+    const std::string target = sb.write_file("target.txt", "kept\n");
+    const std::string link = sb.base() + "/link.txt";
+    ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
+    start();
+    every_terminal();
+    t->send("f");
+    enter(link);
+    t->send_key("Return");
+    t->send_key("Return");
+    EXPECT_TRUE(t->wait_for_text("Cannot create the file: " + link)) << t->dump();
+    EXPECT_EQ(sb.read_file(target), "kept\n");
+    t->send_key("Escape");
+    quit();
+}
