@@ -1,7 +1,7 @@
 // The device assignment screens on the sample host: a new assignment lists
-// every name of its line and of the line's twin, a device another
-// assignment holds is refused, and a modified or deleted assignment is read
-// back from the database with its audit record.
+// every name of its line and of the line's twin and takes a bare name as a
+// /dev name, a device another assignment holds is refused, and a modified or
+// deleted assignment is read back from the database with its audit record.
 #include <gtest/gtest.h>
 
 #include "tests/accounts/vorden_session.h"
@@ -29,10 +29,14 @@ TEST_F(device_assignment_screens, ANewAssignmentListsTheLineUnderEachNameAndItsT
     open("ac", "Device Assignment");
     enter("tty01");
     t->send_key("Return");
+    // A name typed without its directory is a /dev name.
+    ASSERT_TRUE(t->wait_for_text("/dev/tty01m")) << t->dump();
+    t->send_key("End");
+    enter("console");
     leave_device_list();
     confirm("Device Assignment");
-    EXPECT_EQ(record(devassign, "tty01"),
-              (strings{"device=/dev/term/01", "device=/dev/tty01", "device=/dev/tty01m", "usage=0x2"}));
+    EXPECT_EQ(record(devassign, "tty01"), (strings{"device=/dev/console", "device=/dev/term/01",
+                                                   "device=/dev/tty01", "device=/dev/tty01m", "usage=0x2"}));
     EXPECT_EQ(audit_lines({"code=7", "tty01", "Successful update of a device assignment"}).size(), 1u);
     t->send_key("Escape");
     quit();

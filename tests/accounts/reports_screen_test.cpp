@@ -108,3 +108,47 @@ TEST_F(reports, AFileNameThatIsASymbolicLinkIsRefused) {
     t->send_key("Escape");
     quit();
 }
+
+// Every report of the menus reaches its script with the arguments of what
+// was named on its form.
+TEST_F(reports, EachReportRunsItsScriptWithTheNamesGiven) {
+    const struct {
+        const char *keys;
+        std::vector<std::string> names; // typed into the report form, if any
+        const char *logged;             // the script's line in the commands log, if it logs
+    } cases[] = {
+        {"rpa", {}, "cmd=report.expire\targ=3\t"},
+        {"rps", {}, "cmd=report.expire\targ=1\t"},
+        {"rpl", {}, "cmd=report.expire\targ=2\t"},
+        {"rpm", {}, "cmd=report.expire\targ=6\t"},
+        {"rpu", {"sam"}, "cmd=report.expire\targ=4\targ=sam\t"},
+        {"rpg", {"sample"}, "cmd=report.expire\targ=5\targ=sample\t"},
+        {"rt", {"tty01", ""}, "cmd=report.term\targ=1\targ=tty01\t"},
+        {"rt", {"console", "tty1a"}, "cmd=report.term\targ=2\targ=console\targ=tty1a\t"},
+        {"rlu", {"*"}, "cmd=report.login\targ=6\t"},
+        {"rlu", {"root", "sam"}, "cmd=report.login\targ=3\targ=root\targ=sam\t"},
+        {"rlg", {"sample"}, "cmd=report.login\targ=2\targ=sample\t"},
+        {"rlt", {"tty01", ""}, "cmd=report.login\targ=4\targ=tty01\t"},
+        {"cd", {}, nullptr}, // the read-only check logs nothing; its findings are the report
+        {"cu", {}, "cmd=addxusers\targ=-es\t"},
+    };
+    const std::string out = sb.base() + "/report.txt";
+    start();
+    for (const auto &c : cases) {
+        t->send(c.keys);
+        for (const auto &name : c.names)
+            enter(name);
+        ASSERT_TRUE(t->wait_for_text("Report Output")) << c.keys << t->dump();
+        t->send("f");
+        enter(out);
+        run_as_shown();
+        const std::string log = sb.read_file(sb.host("/var/platform/commands.log"));
+        if (c.logged)
+            EXPECT_NE(log.find(c.logged), std::string::npos) << c.keys << "\n" << log;
+        else
+            EXPECT_NE(sb.read_file(out), "") << c.keys;
+        for (size_t up = 1; up < std::string(c.keys).size(); ++up)
+            t->send_key("Escape");
+    }
+    quit();
+}

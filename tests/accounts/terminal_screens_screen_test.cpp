@@ -112,3 +112,16 @@ TEST_F(terminal_screens, NamesThatAreNoTerminalAreRefusedAndADeletedTerminalIsGo
     t->send_key("Escape");
     quit();
 }
+
+TEST_F(terminal_screens, TheDefaultIsRefusedWhereTheSystemDefaultsHaveNone) {
+    sb.write_file(sb.host("/etc/auth/system/default"), "[default]\ntty_delay=2\n");
+    sb.write_file(sb.host(ttys), "[tty01]\nmax_tries=4\n");
+    start();
+    open("te", "Terminal Control");
+    enter("tty01");
+    ASSERT_TRUE(t->wait_for_text("Terminal:  tty01")) << t->dump();
+    t->send("d");
+    EXPECT_TRUE(t->wait_for_text("There is no system default for this value")) << t->dump();
+    t->send_key("Escape");
+    quit();
+}
