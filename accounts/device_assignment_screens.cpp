@@ -10,13 +10,13 @@
 
 #include "accounts/account_messages.h"
 #include "accounts/control_rules.h"
+#include "accounts/field_names.h"
 #include "accounts/form_templates.h"
 #include "accounts/screen_messages.h"
 #include "framework/form_engine.h"
 #include "framework/keys.h"
 #include "platform/audit_records.h"
 #include "platform/device_assignment.h"
-#include "platform/host_fs.h"
 #include "platform/quiet_zone.h"
 #include "seclayer/choosers.h"
 #include "seclayer/device_list.h"
@@ -64,28 +64,10 @@ const char *TA_subject(fm_form *form) {
     return fm_get_text(form, 0);
 }
 
-bool char_device(const char *path, dev_t *rdev) {
-    struct stat st {};
-    if (host_stat(path, &st) != 0 || !S_ISCHR(st.st_mode))
-        return false;
-    if (rdev)
-        *rdev = st.st_rdev;
-    return true;
-}
-
 void free_working_state() {
     plist_free(devices);
     devices = nullptr;
     working.reset();
-}
-
-// Takes a leading "/dev/" off the field's text and returns the name.
-std::string strip_device_prefix(fm_form *form) {
-    char name[FM_TEXT_BUF];
-    if (!dev_strip_prefix(fm_get_text(form, TAE_NAME), name, sizeof name))
-        name[0] = '\0';
-    fm_set_text(form, TAE_NAME, name);
-    return name;
 }
 
 // The /dev names of a new assignment: every character device of the line's
@@ -120,23 +102,21 @@ int refuse_no_memory() {
 }
 
 int check_tae_name(fm_form *form) {
-    char path[FM_TEXT_BUF];
-    if (!dev_add_prefix(fm_get_text(form, TAE_NAME), path, sizeof path))
-        path[0] = '\0';
-    std::string name = strip_device_prefix(form);
+    std::string path = device_path_of_field(form, TAE_NAME);
+    std::string name = strip_device_field(form, TAE_NAME);
     plist_free(devices);
     devices = nullptr;
     if (creating) {
         dev_t rdev = 0;
         if (getdvagnam(name.c_str()))
             return refuse_field(tae_texts.text(TAE_EXISTS));
-        if (!char_device(path, &rdev))
+        if (!is_char_device(path.c_str(), &rdev))
             return refuse_field(tae_texts.text(TAE_NOTCDEV));
         if (devasg_load(nullptr) != 0)
             return refuse_no_memory();
         working->flags |= DV_VALID;
         working->name = name;
-        devices = seed_devices(path, rdev);
+        devices = seed_devices(path.c_str(), rdev);
     } else {
         const dvag_entry *found = getdvagnam(name.c_str());
         if (!found)
@@ -207,7 +187,7 @@ int TAD_check(int field) {
     if (field != 0)
         diag_fatal("TAD_check(%d) s.n.h.", field);
     fm_form *form = tad_pages[0].form;
-    std::string name = strip_device_prefix(form);
+    std::string name = strip_device_field(form, 0);
     const dvag_entry *found = getdvagnam(name.c_str());
     if (!found)
         return refuse_field(tad_texts.text(TAD_NONE));
@@ -275,7 +255,7 @@ const char *devlist_check(plist *list, const char *own_name, char *buf, size_t l
     devlist_normalize(list);
     for (int i = 0; i < plist_count(list); ++i) {
         const char *device = plist_at(list, i);
-        if (!char_device(device, nullptr))
+        if (!is_char_device(device))
             return rule_text(buf, len, format_message(tae_texts.text(TAE_NOTCDEV_FMT), "s", device).c_str());
     }
     const char *duplicate = nullptr;

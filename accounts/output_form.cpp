@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "accounts/field_names.h"
 #include "accounts/form_templates.h"
 #include "accounts/screen_messages.h"
 #include "framework/form_engine.h"
@@ -67,14 +68,6 @@ fm_form *form() {
     return pages[0].form;
 }
 
-std::string trimmed(const char *text) {
-    std::string t = text ? text : "";
-    size_t first = t.find_first_not_of(" \t");
-    if (first == std::string::npos)
-        return "";
-    return t.substr(first, t.find_last_not_of(" \t") - first + 1);
-}
-
 void set_size(int field, const std::string &from_env, const std::string &otherwise) {
     fm_set_text(form(), field, from_env.empty() ? otherwise.c_str() : from_env.c_str());
 }
@@ -112,7 +105,7 @@ int refuse_named(int text, const std::string &name) {
 }
 
 int check_target(int dest) {
-    std::string name = trimmed(fm_get_text(form(), OUT_TARGET));
+    std::string name = trimmed_text(fm_get_text(form(), OUT_TARGET));
     switch (dest) {
     case DEST_SCREEN:
         return name.empty() || in_path(name.c_str(), nullptr) ? 1 : refuse_named(T_PROGRAM, name);
@@ -209,7 +202,7 @@ void output_file_child() {
 const char *output_execute(char *buf, int size) {
     fm_form *f = form();
     int dest = fm_get_choice_value(f, OUT_DEST);
-    std::string target = trimmed(fm_get_text(f, OUT_TARGET));
+    std::string target = trimmed_text(fm_get_text(f, OUT_TARGET));
     str_to_int_range(fm_get_text(f, OUT_ROWS), PAGE_MIN, PAGE_MAX, &run.rows);
     str_to_int_range(fm_get_text(f, OUT_COLS), PAGE_MIN, PAGE_MAX, &run.cols);
     auto argv = vector_of(run.argv);

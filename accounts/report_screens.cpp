@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "accounts/field_names.h"
 #include "accounts/form_templates.h"
 #include "accounts/identity_rules.h"
 #include "accounts/output_form.h"
@@ -47,14 +48,6 @@ int run_check(const char *check, const char *option) {
     const char *argv[] = {"zeroexit", "-c", check, option, nullptr};
     const char *displayv[] = {check, option, nullptr};
     return fnoutput(REPORT_FLAGS, zeroexit_path, argv, displayv);
-}
-
-std::string trimmed(const char *text) {
-    std::string t = text ? text : "";
-    size_t first = t.find_first_not_of(" \t");
-    if (first == std::string::npos)
-        return "";
-    return t.substr(first, t.find_last_not_of(" \t") - first + 1);
 }
 
 // ---- the report forms ---------------------------------------------------------------
@@ -132,11 +125,11 @@ int pwrep_mode = 0;
 int pwrep_check(int field) {
     if (field != 0)
         diag_fatal("pwrep_check(%d) s.n.h.", field);
-    return pwrep_name_check(trimmed(fm_get_text(current->form->pages[0].form, 0)).c_str()) ? 1 : 0;
+    return pwrep_name_check(trimmed_text(fm_get_text(current->form->pages[0].form, 0)).c_str()) ? 1 : 0;
 }
 
 void pwrep_execute(fm_form *form) {
-    rep_expire(pwrep_mode, trimmed(fm_get_text(form, 0)).c_str());
+    rep_expire(pwrep_mode, trimmed_text(fm_get_text(form, 0)).c_str());
 }
 
 const report_kind rpu_kind{&rpu_form, T_PASSWORD, pwrep_check, ppuser, pwrep_execute};
@@ -152,7 +145,7 @@ int fnpwrep(int mode, const report_kind &kind, bool (*name_check)(const char *))
 // `known` says whether a name is in the database reported on.
 int range_check(int field, bool (*known)(const char *), int refusal) {
     fm_form *form = current->form->pages[0].form;
-    std::string name = trimmed(fm_get_text(form, field));
+    std::string name = trimmed_text(fm_get_text(form, field));
     if (field == 0 && name == "*") {
         fm_set_text(form, 1, "");
         fm_hide_field(form, 1);
@@ -188,7 +181,7 @@ int RLU_check(int field) {
 int R_G_login_check(int field) {
     if (field != 0)
         diag_fatal("R_G_login_check(%d) s.n.h.", field);
-    return gr_by_name(trimmed(fm_get_text(current->form->pages[0].form, 0)))
+    return gr_by_name(trimmed_text(fm_get_text(current->form->pages[0].form, 0)))
                ? 1
                : refuse_field(texts.text(T_NOGROUP));
 }
@@ -196,7 +189,7 @@ int R_G_login_check(int field) {
 // The arguments of a range report: the mode for every entry, for one, or
 // for the first to the last.
 void run_range(fm_form *form, const char *path, int all, int one, int two) {
-    std::string first = trimmed(fm_get_text(form, 0)), last = trimmed(fm_get_text(form, 1));
+    std::string first = trimmed_text(fm_get_text(form, 0)), last = trimmed_text(fm_get_text(form, 1));
     if (first == "*")
         run_report(path, {std::to_string(all)});
     else if (last.empty())
@@ -215,7 +208,7 @@ void login_by_terminal(fm_form *form) {
     run_range(form, report_login_path, 7, 4, 5);
 }
 void login_by_group(fm_form *form) {
-    run_report(report_login_path, {"2", trimmed(fm_get_text(form, 0))});
+    run_report(report_login_path, {"2", trimmed_text(fm_get_text(form, 0))});
 }
 
 const report_kind rt_kind{&rt_form, T_TERMINAL, R_T_check, ppterm, terminal_report};

@@ -1,18 +1,16 @@
 #include "accounts/terminal_screens.h"
 
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "accounts/account_messages.h"
 #include "accounts/control_rules.h"
+#include "accounts/field_names.h"
 #include "accounts/form_templates.h"
 #include "accounts/screen_messages.h"
 #include "framework/form_engine.h"
 #include "platform/audit_records.h"
-#include "platform/host_fs.h"
 #include "platform/quiet_zone.h"
 #include "platform/system_defaults.h"
 #include "platform/terminal_control.h"
@@ -43,23 +41,6 @@ const char *put_terminal(prtc_entry *entry, const char *name, char *errbuf, size
         std::snprintf(errbuf, len, "%s: %s", control_text("failed,upd_defs"), name);
     exit_quiet_zone();
     return stored ? nullptr : errbuf;
-}
-
-// ---- the name field ---------------------------------------------------------------
-
-// Takes a leading "/dev/" off the field's text (the entry's name is without
-// it) and returns the name.
-std::string strip_device_prefix(fm_form *form, int field) {
-    char name[FM_TEXT_BUF];
-    if (!dev_strip_prefix(fm_get_text(form, field), name, sizeof name))
-        name[0] = '\0';
-    fm_set_text(form, field, name);
-    return name;
-}
-
-bool is_char_device(const char *path) {
-    struct stat st {};
-    return host_stat(path, &st) == 0 && S_ISCHR(st.st_mode);
 }
 
 // ---- create or examine ------------------------------------------------------------
@@ -189,12 +170,10 @@ int check_new_terminal(const std::string &name, const char *path) {
 }
 
 int check_tce_name(fm_form *form) {
-    char path[FM_TEXT_BUF];
-    if (!dev_add_prefix(fm_get_text(form, TCE_NAME), path, sizeof path))
-        path[0] = '\0';
-    std::string name = strip_device_prefix(form, TCE_NAME);
+    std::string path = device_path_of_field(form, TCE_NAME);
+    std::string name = strip_device_field(form, TCE_NAME);
     if (creating) {
-        if (!check_new_terminal(name, path))
+        if (!check_new_terminal(name, path.c_str()))
             return 0;
     } else {
         const prtc_entry *found = getprtcnam(name.c_str());
@@ -267,7 +246,7 @@ name_screen *active = nullptr;
 int name_check(int field) {
     if (field != 0)
         diag_fatal("%s_check(%d) s.n.h.", active->code, field);
-    std::string name = strip_device_prefix(active->pages[0].form, 0);
+    std::string name = strip_device_field(active->pages[0].form, 0);
     const prtc_entry *found = getprtcnam(name.c_str());
     if (!found)
         return refuse_field(control_text("notfound,terminal"));

@@ -17,13 +17,19 @@ struct reports : vorden_session {
         enter("*");
         ASSERT_TRUE(t->wait_for_text("Report Output")) << t->dump();
     }
-    // The page length and width are left as they are shown; the report runs
-    // and the key that gives the screen back is pressed.
+    // The page length and width are left as they are shown, and the report
+    // runs.
     void run_as_shown() {
         t->send_key("Return");
         t->send_key("Return");
+        screen_back();
+    }
+    // The key that gives the screen back after the report; what is typed
+    // next must wait for the screen, not go to the prompt's line.
+    void screen_back() {
         ASSERT_TRUE(t->wait_for_text("Press")) << t->dump();
         t->send("\n");
+        ASSERT_TRUE(t->wait_for_gone("Press")) << t->dump();
         ASSERT_TRUE(t->wait_for_gone("Report Output")) << t->dump();
     }
 };
@@ -74,9 +80,7 @@ TEST_F(reports, AFileIsMadeForTheReportOrEmptiedAndAPageOfNineLinesIsRefused) {
     t->send("\x19");
     enter("10");
     t->send_key("Return");
-    ASSERT_TRUE(t->wait_for_text("Press")) << t->dump();
-    t->send("\n");
-    ASSERT_TRUE(t->wait_for_gone("Report Output")) << t->dump();
+    screen_back();
     EXPECT_NE(sb.read_file(fresh).find("tty1a"), std::string::npos) << sb.read_file(fresh);
     struct stat st {};
     ASSERT_EQ(stat(fresh.c_str(), &st), 0);

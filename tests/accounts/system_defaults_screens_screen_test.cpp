@@ -9,6 +9,10 @@
 
 #include "tests/accounts/vorden_session.h"
 
+namespace {
+const char *defaults_file = "/etc/auth/system/default";
+}
+
 struct system_defaults_screens : vorden_session {
     // Return on the first list's empty last line goes on to the second list,
     // whose editor opens at once; Return on its empty last line ends the page.
@@ -19,12 +23,22 @@ struct system_defaults_screens : vorden_session {
         t->send_key("End");
         t->send_key("Return");
     }
+    // Opens the privileges screen on the entry and adds chown to the kernel
+    // privileges, up to the confirm dialog.
+    void add_chown(const std::string &entry) {
+        sb.write_file(sb.host(defaults_file), entry);
+        start();
+        open("dp", "Default Privileges and Authorizations");
+        ASSERT_TRUE(t->wait_for_text("execsuid")) << t->dump();
+        t->send_key("Down");
+        enter("chown");
+        leave_second_list();
+        ASSERT_TRUE(t->wait_for_text("Go ahead")) << t->dump();
+    }
 };
 using strings = std::vector<std::string>;
 
 namespace {
-
-const char *defaults_file = "/etc/auth/system/default";
 
 bool holds(const strings &lines, const std::string &line) {
     return std::find(lines.begin(), lines.end(), line) != lines.end();
@@ -89,13 +103,7 @@ TEST_F(system_defaults_screens, AnExpirationNotAfterTheMinimumChangeTimeStoresNo
 }
 
 TEST_F(system_defaults_screens, PrivilegesAreStoredWithTheFixedOnesAndAnEmptiedListLeavesNoDefault) {
-    sb.write_file(sb.host(defaults_file), "[default]\nkernel_privs=0x28\n");
-    start();
-    open("dp", "Default Privileges and Authorizations");
-    ASSERT_TRUE(t->wait_for_text("execsuid")) << t->dump();
-    t->send_key("Down");
-    enter("chown");
-    leave_second_list();
+    add_chown("[default]\nkernel_privs=0x28\n");
     confirm("Default Privileges and Authorizations");
     EXPECT_EQ(record(defaults_file, "default"), (strings{"password=*", "kernel_privs=0x98"}));
 
@@ -114,14 +122,7 @@ TEST_F(system_defaults_screens, PrivilegesAreStoredWithTheFixedOnesAndAnEmptiedL
 }
 
 TEST_F(system_defaults_screens, PrivilegesOfAnEntryGoneMeanwhileAreNotWritten) {
-    sb.write_file(sb.host(defaults_file), "[default]\nkernel_privs=0x8\n");
-    start();
-    open("dp", "Default Privileges and Authorizations");
-    ASSERT_TRUE(t->wait_for_text("execsuid")) << t->dump();
-    t->send_key("Down");
-    enter("chown");
-    leave_second_list();
-    ASSERT_TRUE(t->wait_for_text("Go ahead")) << t->dump();
+    add_chown("[default]\nkernel_privs=0x8\n");
     sb.write_file(sb.host(defaults_file), "");
     t->send("g");
     EXPECT_TRUE(t->wait_for_text("System Defaults database missing: default")) << t->dump();
