@@ -156,3 +156,25 @@ TEST_F(reports, EachReportRunsItsScriptWithTheNamesGiven) {
     }
     quit();
 }
+
+// A report runs in the clean environment of the security programs, with the
+// page size as numbers whatever blanks or zeros were typed.
+TEST_F(reports, AReportGetsTheCleanEnvironmentAndThePageSizeAsNumbers) {
+    sb.write_file(sb.host("/tcb/lib/report.term"), "#!/bin/sh\nenv\n", 0755);
+    const std::string out = sb.base() + "/env.txt";
+    start({{"REPORT_LEAK", "from the user"}, {"IFS", ":"}});
+    every_terminal();
+    t->send("f");
+    enter(out);
+    t->send("\x19");
+    enter(" 070");
+    t->send_key("Return");
+    screen_back();
+    const std::string env = sb.read_file(out);
+    EXPECT_NE(env.find("PRINTROWS=70\n"), std::string::npos) << env;
+    EXPECT_NE(env.find("PRINTCOLS=80\n"), std::string::npos) << env;
+    EXPECT_EQ(env.find("REPORT_LEAK"), std::string::npos) << env;
+    EXPECT_EQ(env.find("IFS=:"), std::string::npos) << env;
+    t->send_key("Escape");
+    quit();
+}
