@@ -4,7 +4,6 @@
 #include <sys/sysmacros.h>
 
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <string>
 

@@ -1,16 +1,11 @@
 #include "accounts/system_defaults_screens.h"
 
-#include <cstdio>
-#include <cstring>
-
-#include "accounts/account_messages.h"
 #include "accounts/control_rules.h"
 #include "accounts/form_templates.h"
 #include "accounts/identity_rules.h"
 #include "accounts/screen_messages.h"
 #include "accounts/system_defaults_store.h"
 #include "framework/form_engine.h"
-#include "platform/audit_records.h"
 #include "platform/authorisation.h"
 #include "platform/system_defaults.h"
 #include "seclayer/choosers.h"
@@ -24,8 +19,6 @@ namespace {
 
 constexpr const char *defaults_name = "default";
 constexpr int YES = 1, NO = 2;
-// The missing-resource code of a missing System Defaults entry.
-constexpr int NO_DEFAULTS = 18;
 constexpr size_t TEXT_MAX = 64;
 
 // The copy of the entry the login, password and system screens edit.
@@ -330,7 +323,7 @@ const char *DS_execute(char *buf, int size) {
 }
 
 // The entry for the system settings, read in override mode when the plain
-// read finds nothing; false (after an audit record) when there is none.
+// read finds nothing; false (after showing why) when there is none.
 bool read_for_settings() {
     const prdf_entry *found = getprdfnam(defaults_name);
     if (!found) {
@@ -343,10 +336,8 @@ bool read_for_settings() {
     endprdfent();
     if (found)
         return true;
-    const char *text = control_text("missing,upd_defs");
-    sa_audit_no_resource(defaults_name, NO_DEFAULTS, text);
-    defaults = prdf_entry{};
-    show_message(MSG_WAIT, "%s: %s", text, defaults_name);
+    char buf[SYSDEF_ERROR_BUF];
+    show_message(MSG_WAIT, "%s", missing_system_defaults(&defaults, defaults_name, buf, sizeof buf));
     return false;
 }
 

@@ -35,8 +35,10 @@ const char *read_system_defaults(prdf_entry *copy, const char *name, char *errbu
     if (found)
         *copy = *found;
     endprdfent();
-    if (found)
-        return nullptr;
+    return found ? nullptr : missing_system_defaults(copy, name, errbuf, len);
+}
+
+const char *missing_system_defaults(prdf_entry *copy, const char *name, char *errbuf, size_t len) {
     const char *text = control_text("missing,upd_defs");
     sa_audit_no_resource(name, NO_DEFAULTS, text);
     *copy = prdf_entry{};

@@ -13,6 +13,9 @@ inline constexpr size_t SYSDEF_ERROR_BUF = 1024;
 // The entry `name` copied into `copy`: null, or the error text (in `errbuf`)
 // with `copy` cleared, after a missing-resource audit record.
 const char *read_system_defaults(prdf_entry *copy, const char *name, char *errbuf, size_t len);
+// What a reader does when the entry is missing: the missing-resource audit
+// record, `copy` cleared, and the error text in `errbuf`.
+const char *missing_system_defaults(prdf_entry *copy, const char *name, char *errbuf, size_t len);
 // Writes the entry whole, with "*" for a missing encrypted password and the
 // kernel privileges 4 and 5 fixed; null, or the error text.  The present
 // mark of the kernel privileges stays as the caller left it.

@@ -1,10 +1,8 @@
 #include "accounts/terminal_screens.h"
 
 #include <cstdio>
-#include <cstring>
 #include <string>
 
-#include "accounts/account_messages.h"
 #include "accounts/control_rules.h"
 #include "accounts/field_names.h"
 #include "accounts/form_templates.h"

@@ -133,3 +133,19 @@ TEST_F(system_defaults_screens, PrivilegesOfAnEntryGoneMeanwhileAreNotWritten) {
     t->send_key("Escape");
     quit();
 }
+
+TEST_F(system_defaults_screens, WithoutAnEntryTheScreensSaySoAndShowNoForm) {
+    sb.write_file(sb.host(defaults_file), "");
+    start();
+    for (const char *keys : {"dl", "s"}) {
+        t->send(keys);
+        EXPECT_TRUE(t->wait_for_text("System Defaults database missing: default")) << keys << t->dump();
+        EXPECT_EQ(t->screen_text().find("Default Login Controls"), std::string::npos);
+        t->send(" ");
+        ASSERT_TRUE(t->wait_for_gone("System Defaults database missing")) << t->dump();
+    }
+    EXPECT_EQ(audit_lines({"no_resource", "default", "code=18"}).size(), 2u);
+    EXPECT_EQ(sb.read_file(sb.host(defaults_file)), "");
+    t->send_key("Escape");
+    quit();
+}
