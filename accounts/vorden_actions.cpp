@@ -2,6 +2,8 @@
 // files.  Screens still to come run a stand-in that says so and stays in
 // the menu.
 #include "accounts/account_messages.h"
+#include "accounts/device_assignment_screens.h"
+#include "accounts/terminal_screens.h"
 #include "framework/menu_engine.h"
 #include "framework/menu_file.h"
 #include "seclayer/layer_messages.h"
@@ -17,38 +19,36 @@ int screen_pending(int) {
 } // namespace
 
 menu_action handler_table[] = {
-    screen_pending, // 0 examine or change a user
-    screen_pending, // 1 create a user
-    screen_pending, // 2 retire a user
-    screen_pending, // 3 default privileges and authorisations
-    screen_pending, // 4 default password controls
-    screen_pending, // 5 default login controls
-    screen_pending, // 6 default system settings
-    screen_pending, // 7 examine or modify a terminal
-    screen_pending, // 8 create a terminal
-    screen_pending, // 9 delete a terminal
-    screen_pending, // 10 lock a terminal
-    screen_pending, // 11 unlock a terminal
-    screen_pending, // 12 modify a device assignment
-    screen_pending, // 13 create a device assignment
-    screen_pending, // 14 delete a device assignment
-    screen_pending, // 15 password report, mode 3
-    screen_pending, // 16 password report, mode 1
-    screen_pending, // 17 password report, mode 2
-    screen_pending, // 18 password report for one user
-    screen_pending, // 19 password report for one group
-    screen_pending, // 20 password report, mode 6
-    screen_pending, // 21 terminal report
-    screen_pending, // 22 login report by user
-    screen_pending, // 23 login report by group
-    screen_pending, // 24 login report by terminal
-    screen_pending, // 25 check the authentication database
-    screen_pending, // 26 add users known only to the password file
-    menu_leave,     // 27
-    menu_up,        // 28
+    screen_pending,   // 0 examine or change a user
+    screen_pending,   // 1 create a user
+    screen_pending,   // 2 retire a user
+    screen_pending,   // 3 default privileges and authorisations
+    screen_pending,   // 4 default password controls
+    screen_pending,   // 5 default login controls
+    screen_pending,   // 6 default system settings
+    fnT_CorE_examine, // 7 examine or modify a terminal
+    fnT_CorE_create,  // 8 create a terminal
+    fnTD,             // 9 delete a terminal
+    fnTL,             // 10 lock a terminal
+    fnTU,             // 11 unlock a terminal
+    fnTAE_modify,     // 12 modify a device assignment
+    fnTAE_create,     // 13 create a device assignment
+    fnTAD,            // 14 delete a device assignment
+    screen_pending,   // 15 password report, mode 3
+    screen_pending,   // 16 password report, mode 1
+    screen_pending,   // 17 password report, mode 2
+    screen_pending,   // 18 password report for one user
+    screen_pending,   // 19 password report for one group
+    screen_pending,   // 20 password report, mode 6
+    screen_pending,   // 21 terminal report
+    screen_pending,   // 22 login report by user
+    screen_pending,   // 23 login report by group
+    screen_pending,   // 24 login report by terminal
+    screen_pending,   // 25 check the authentication database
+    screen_pending,   // 26 add users known only to the password file
+    menu_leave,       // 27
+    menu_up,          // 28
     nullptr,
 };
 // The program's name for the table the menu engine runs.
 menu_action *const accounts_menu_actions = handler_table;
-
-void app_cleanup() {}
