@@ -285,8 +285,7 @@ const char *devlist_check(plist *list, const char *own_name, char *buf, size_t l
         if (!(entry->flags & DV_VALID) || entry->name == own_name || !(entry->flags & DV_DEVICES))
             continue;
         for (const auto &device : entry->devices) {
-            const char *key = device.c_str();
-            int at = plist_bsearch(list, &key, plist_strcmp);
+            int at = plist_bsearch(list, device.c_str(), plist_strcmp);
             if (at >= 0) {
                 duplicate = plist_at(list, at);
                 other = entry->name;

@@ -3,6 +3,7 @@
 // the menu.
 #include "accounts/account_messages.h"
 #include "accounts/device_assignment_screens.h"
+#include "accounts/system_defaults_screens.h"
 #include "accounts/terminal_screens.h"
 #include "framework/menu_engine.h"
 #include "framework/menu_file.h"
@@ -22,10 +23,10 @@ menu_action handler_table[] = {
     screen_pending,   // 0 examine or change a user
     screen_pending,   // 1 create a user
     screen_pending,   // 2 retire a user
-    screen_pending,   // 3 default privileges and authorisations
-    screen_pending,   // 4 default password controls
-    screen_pending,   // 5 default login controls
-    screen_pending,   // 6 default system settings
+    fnDA,             // 3 default privileges and authorisations
+    fnDP,             // 4 default password controls
+    fnDL,             // 5 default login controls
+    fnDS,             // 6 default system settings
     fnT_CorE_examine, // 7 examine or modify a terminal
     fnT_CorE_create,  // 8 create a terminal
     fnTD,             // 9 delete a terminal
