@@ -24,13 +24,14 @@ const char *const two_line = "Back2  Back3  Top  Leave";
 
 class MenuEngine : public ::testing::Test {
   protected:
-    void start(const std::map<std::string, std::string> &extra = {}) {
+    void start(const std::map<std::string, std::string> &extra = {}, const std::string &term = "xterm") {
         const std::string menu = sb_.base() + "/demo.bin";
         ASSERT_EQ(testsupport::compile_def("menuc", TESVAN_FIXTURES "/menus/demo.menu", menu), 0);
         log_ = sb_.base() + "/menu.log";
         testsupport::launch_options o;
         o.argv = {std::string(TESVAN_TEST_PROGRAMS) + "/menu_demo", menu, log_};
         o.env = sb_.env(extra);
+        o.term = term;
         term_ = std::make_unique<Terminal>(o);
         ASSERT_TRUE(term_->wait_for_row(1, top_line));
     }
@@ -139,7 +140,37 @@ TEST_F(MenuEngine, AMoveSendsOnlyWhatChangedAndLeavesTheCursorOnTheItem) {
     // The two items, the description, and the attribute changes around them;
     // the update ends in the terminal's own colours, not in a colour pair.
     const size_t text = std::string("Open  Jump  Enter two levels at once").size();
-    EXPECT_LE(sent.size(), text + 75) << sent.size() << " bytes";
+    EXPECT_LE(sent.size(), text + 75) << sent.size() << " bytes: " << ::testing::PrintToString(sent);
+}
+
+// A terminal that cannot show standout over colours (ansi, here an xterm
+// told so): curses would drop the standout, so the current item and the
+// mode text must still show there as they do without colour.
+TEST_F(MenuEngine, TheHighlightShowsWhereStandoutCannotMixWithColour) {
+    const std::string dir = sb_.base() + "/terminfo";
+    std::string err; // tic's warnings are not the test's business
+    ASSERT_EQ(testsupport::compile_terminfo(sb_.write_file("ncv.src",
+                                                           "xterm-ncv|standout that cannot mix with colour,\n"
+                                                           "\tncv#1, use=xterm,\n"),
+                                            dir, &err),
+              0)
+        << err;
+    for (const char *colour : {"", "QVNOCOLOR"}) {
+        SCOPED_TRACE(*colour ? "without colour" : "in colour");
+        std::map<std::string, std::string> env{{"TERMINFO", dir}};
+        if (*colour)
+            env[colour] = "1";
+        start(env, "xterm-ncv");
+        ASSERT_TRUE(mode_is("QuenDrix"));
+        EXPECT_TRUE(term_->attrs_at(0, 79).reverse) << "the mode text";
+        EXPECT_TRUE(term_->attrs_at(1, 0).reverse) << "the first item";
+        EXPECT_FALSE(term_->attrs_at(1, 6).reverse) << "the second item";
+        term_->send_key("Right");
+        ASSERT_TRUE(desc_is("Enter two levels at once"));
+        EXPECT_TRUE(
+            term_->wait_until([&] { return term_->attrs_at(1, 6).reverse; }, "the second item in reverse"));
+        EXPECT_FALSE(term_->attrs_at(1, 0).reverse) << "the first item after the move";
+    }
 }
 
 TEST_F(MenuEngine, HotKeysInEitherCaseAndReturnChoose) {
