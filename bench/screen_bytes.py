@@ -127,13 +127,13 @@ def main():
         for term in ("xterm", "ansi"):
             what = f"menu: one move, 8 items, {term}"
             results.append((what, "menu_demo", one_key(menu_demo, env, ["Right"], "Right", term=term)))
+            results.append((what, "menu_demo no colour", one_key(
+                menu_demo, dict(env, QVNOCOLOR="1"), ["Right"], "Right", term=term)))
             for peer in ("dialog", "whiptail"):
                 if shutil.which(peer):
                     results.append((what, peer, one_key(
                         [peer, "--menu", "Pick one", "20", "76", "8"] + descs, env, ["Down"], "Down",
                         term=term)))
-        results.append(("menu: one move, 8 items, xterm", "menu_demo no colour", one_key(
-            menu_demo, dict(env, QVNOCOLOR="1"), ["Right"], "Right")))
 
         # The file chooser's memory at 100,000 entries, less that of an empty
         # directory, per entry.

@@ -118,29 +118,42 @@ TEST_F(MenuEngine, ArrowsSpaceAndBackspaceMoveAndWrap) {
 }
 
 TEST_F(MenuEngine, AMoveSendsOnlyWhatChangedAndLeavesTheCursorOnTheItem) {
-    start();
-    ASSERT_TRUE(desc_is("Open level two through an action"));
-    ASSERT_TRUE(term_->wait_until([&] { return term_->cursor_row() == 1 && term_->cursor_col() == 0; },
-                                  "the cursor on the first item"));
-    // A move there and one back, so that a clock tick falling inside one of
-    // them cannot spoil the count: the smaller of the two is judged.
-    auto move = [&](const char *key, const char *desc, int col) {
-        const size_t before = term_->raw_output().size();
-        term_->send_key(key);
-        EXPECT_TRUE(desc_is(desc));
-        EXPECT_TRUE(term_->wait_until([&] { return term_->cursor_row() == 1 && term_->cursor_col() == col; },
-                                      "the cursor on the current item, where the next move draws"));
-        return term_->raw_output().substr(before);
+    // What a move may send besides its text (the two items and the new
+    // description): cursor moves and attribute changes.  In colour most of it
+    // is curses' own: each attribute change resets the colours, which it then
+    // sends again, and every update ends in the terminal's own colours.
+    struct screen {
+        const char *what;
+        std::map<std::string, std::string> env;
+        size_t control;
     };
-    std::string there = move("Right", "Enter two levels at once", 6);
-    std::string back = move("Left", "Open level two through an action", 0);
-    const std::string &sent = there.size() <= back.size() ? there : back;
-    for (const char *unchanged : {"Browse", "Nothing", "Stay", "Pick", "Quit", "\x1b[H"})
-        EXPECT_EQ(sent.find(unchanged), std::string::npos) << "sent " << unchanged;
-    // The two items, the description, and the attribute changes around them;
-    // the update ends in the terminal's own colours, not in a colour pair.
-    const size_t text = std::string("Open  Jump  Enter two levels at once").size();
-    EXPECT_LE(sent.size(), text + 75) << sent.size() << " bytes: " << ::testing::PrintToString(sent);
+    const screen screens[] = {{"in colour", {}, 74}, {"without colour", {{"QVNOCOLOR", "1"}}, 29}};
+    for (const screen &s : screens) {
+        SCOPED_TRACE(s.what);
+        std::map<std::string, std::string> env = s.env;
+        env["MENU_DEMO_TICK"] = "3600"; // no clock tick in the count
+        start(env);
+        ASSERT_TRUE(desc_is("Open level two through an action"));
+        ASSERT_TRUE(term_->wait_until([&] { return term_->cursor_row() == 1 && term_->cursor_col() == 0; },
+                                      "the cursor on the first item"));
+        auto move = [&](const char *key, const std::string &desc, int col) {
+            SCOPED_TRACE(key);
+            const size_t before = term_->raw_output().size();
+            term_->send_key(key);
+            EXPECT_TRUE(desc_is(desc));
+            EXPECT_TRUE(
+                term_->wait_until([&] { return term_->cursor_row() == 1 && term_->cursor_col() == col; },
+                                  "the cursor on the current item, where the next move draws"));
+            const std::string sent = term_->raw_output().substr(before);
+            for (const char *unchanged : {"Browse", "Nothing", "Stay", "Pick", "Quit", "\x1b[H"})
+                EXPECT_EQ(sent.find(unchanged), std::string::npos) << "sent " << unchanged;
+            const size_t text = std::string("Open  Jump  ").size() + desc.size();
+            EXPECT_LE(sent.size(), text + s.control)
+                << sent.size() << " bytes: " << ::testing::PrintToString(sent);
+        };
+        move("Right", "Enter two levels at once", 6);
+        move("Left", "Open level two through an action", 0);
+    }
 }
 
 // A terminal that cannot show standout over colours (ansi, here an xterm
