@@ -54,6 +54,14 @@ void set_control_module(const char *module) {
     control_module = module;
 }
 
+const char *control_text(const char *message_routine) {
+    return text_of(message_routine);
+}
+
+const char *control_module_word() {
+    return control_module.c_str();
+}
+
 bool matches_keyword(const char *text) {
     std::string t = text ? text : "";
     size_t first = t.find_first_not_of(" \t");

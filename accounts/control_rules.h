@@ -21,6 +21,10 @@ struct user_rec;
 // The module word of the keys these rules look up ("auth"; the terminal
 // program uses "term").
 void set_control_module(const char *module);
+// The text of the key `message_routine` (as "title,terminal") with that
+// module word, kept for the rest of the run.
+const char *control_text(const char *message_routine);
+const char *control_module_word();
 
 bool matches_keyword(const char *text);
 

@@ -27,23 +27,28 @@ const char *priv_name(int number) {
     return "?";
 }
 
+// The text of a start-up message of `module`.
+const char *startup_text(const char *message, const char *module) {
+    return auth_text((std::string(message) + ",startup," + module).c_str());
+}
+
 } // namespace
 
-void check_kernel_privileges() {
+void check_kernel_privileges(const char *module) {
     if (starting_euid() == 0)
         return;
     std::string user = invoker_name();
     uint32_t mask = 0;
     int result = getpriv(1, &mask, 1);
     if (result < 1 || result > 4)
-        diag_fatal_errno(errno, "%s: %s", auth_text("getprivs,startup,auth"), user.c_str());
+        diag_fatal_errno(errno, "%s: %s", startup_text("getprivs", module), user.c_str());
     int missing = 0;
     for (int number : {7, 3})
         if (!(mask >> number & 1)) {
-            diag_warn("%s: %s", auth_text("misspriv,startup,auth"), priv_name(number));
+            diag_warn("%s: %s", startup_text("misspriv", module), priv_name(number));
             ++missing;
         }
     if (missing)
         diag_fatal("%s",
-                   format_message(auth_text("priv-fmt,startup,auth"), "ds", missing, user.c_str()).c_str());
+                   format_message(startup_text("priv-fmt", module), "ds", missing, user.c_str()).c_str());
 }

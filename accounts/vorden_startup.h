@@ -3,5 +3,6 @@
 
 // Unless started with effective uid 0: the invoker must hold the kernel
 // privileges chown and execsuid; each missing one is named and then the run
-// ends.
-void check_kernel_privileges();
+// ends.  The texts are the "startup" messages of `module` (the terminal
+// program shares the check under its own word).
+void check_kernel_privileges(const char *module = "auth");

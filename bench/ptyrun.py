@@ -85,13 +85,13 @@ class Pty:
     def send(self, key):
         os.write(self.fd, key if isinstance(key, bytes) else key_bytes(key, self.term))
 
-    def bytes_for(self, key, quiet=0.4):
+    def output_for(self, key, quiet=0.4):
         """What one key makes the program write."""
         self.settle(quiet)
         before = len(self.out)
         self.send(key)
         self.settle(quiet)
-        return len(self.out) - before
+        return bytes(self.out[before:])
 
     def peak_kib(self):
         with open(f"/proc/{self.pid}/status") as f:

@@ -2,7 +2,11 @@
 """Bytes a terminal receives for one key, and the file chooser's memory,
 beside dialog, whiptail and less in the same run.
 
-  python3 bench/screen_bytes.py BUILD_DIR
+  python3 bench/screen_bytes.py BUILD_DIR [--trace]
+
+Each count is split into the text the key shows and the control sequences
+around it (cursor moves, attributes, colours); --trace also prints the bytes
+themselves, to see what curses sends for each step.
 
 BUILD_DIR is a build with the test programs and the menu compiler (any
 build type: bytes do not depend on it; memory is best read from a Release
@@ -10,6 +14,7 @@ build).  Needs: dialog, whiptail, less (apt-get install dialog whiptail less).
 Not run by CI: a bench, not a test.
 """
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -19,6 +24,16 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from ptyrun import Pty  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+
+# Escape sequences (CSI with its parameters, character-set choice, any other
+# two-byte one) and the control characters: everything that is not text.
+CONTROL = re.compile(rb"\x1b\[[0-?]*[ -/]*[@-~]|\x1b[()][0-~]|\x1b.|[\x00-\x1f\x7f]")
+
+
+def described(data, trace):
+    control = sum(len(m.group()) for m in CONTROL.finditer(data))
+    text = f"{len(data)} (text {len(data) - control}, control {control})"
+    return text + (f"\n{'':68}{data!r}" if trace else "")
 
 
 def env_for(build, home):
@@ -35,7 +50,7 @@ def one_key(argv, env, setup, key, rows=25, cols=80, cwd=None, term="xterm"):
         for k in setup:
             p.send(k)
             p.settle(0.15)
-        return p.bytes_for(key)
+        return described(p.output_for(key), TRACE)
     finally:
         p.close()
 
@@ -56,10 +71,16 @@ def make_files(d, n):
         os.close(fd)
 
 
+TRACE = False
+
+
 def main():
-    if len(sys.argv) != 2:
+    global TRACE
+    args = [a for a in sys.argv[1:] if a != "--trace"]
+    TRACE = len(args) < len(sys.argv) - 1
+    if len(args) != 1:
         sys.exit(__doc__)
-    build = os.path.abspath(sys.argv[1])
+    build = os.path.abspath(args[0])
     progs = f"{build}/tests/programs"
     tmp = tempfile.mkdtemp(prefix="bench-bytes-")
     env = env_for(build, tmp)
@@ -93,20 +114,26 @@ def main():
                 [f"{progs}/pager_demo", text, "--rows", "20"], env, ["Down"], "Down", term=term)))
             results.append((what, "less", one_key(["less", text], env, ["Down"], "Down", term=term)))
 
-        # One move along an eight-item menu with descriptions.
+        # One move along an eight-item menu with descriptions, in colour
+        # under xterm and ansi, and without colour.
         menu = os.path.join(tmp, "menu8.bin")
         subprocess.run([f"{build}/tools/menuc", os.path.join(HERE, "menu8.menu"), menu], check=True)
-        results.append(("menu: one move, 8 items", "menu_demo", one_key(
-            [f"{progs}/menu_demo", menu, os.path.join(tmp, "menu.log")], env, ["Right"], "Right")))
         descs = []
         for line in open(os.path.join(HERE, "menu8.menu")):
             if "|" in line:
                 parts = [x.strip() for x in line.split("|")]
                 descs += [parts[0], parts[4]]
-        for peer in ("dialog", "whiptail"):
-            if shutil.which(peer):
-                results.append(("menu: one move, 8 items", peer, one_key(
-                    [peer, "--menu", "Pick one", "20", "76", "8"] + descs, env, ["Down"], "Down")))
+        menu_demo = [f"{progs}/menu_demo", menu, os.path.join(tmp, "menu.log")]
+        for term in ("xterm", "ansi"):
+            what = f"menu: one move, 8 items, {term}"
+            results.append((what, "menu_demo", one_key(menu_demo, env, ["Right"], "Right", term=term)))
+            results.append((what, "menu_demo no colour", one_key(
+                menu_demo, dict(env, QVNOCOLOR="1"), ["Right"], "Right", term=term)))
+            for peer in ("dialog", "whiptail"):
+                if shutil.which(peer):
+                    results.append((what, peer, one_key(
+                        [peer, "--menu", "Pick one", "20", "76", "8"] + descs, env, ["Down"], "Down",
+                        term=term)))
 
         # The file chooser's memory at 100,000 entries, less that of an empty
         # directory, per entry.
@@ -125,7 +152,7 @@ def main():
     finally:
         shutil.rmtree(tmp, ignore_errors=True)
     for what, who, value in results:
-        print(f"{what:46} {who:18} {value}")
+        print(f"{what:46} {who:20} {value}")
 
 
 if __name__ == "__main__":

@@ -13,6 +13,8 @@
 #   tesvan_form_file(SOURCE src DEST dir NAME name)
 #       a program's form file: the standard dialog forms every program
 #       shares (defs/shlib/standard.forms), then the program's own forms.
+#   tesvan_joined_file(SOURCES src... DEST dir NAME name)
+#       a text definition file put together from the sources, in order.
 #   tesvan_msgs(SOURCE src DEST dir NAME name)
 #       a keyed message source (described at the top of tools/msgc.cpp) through tools/msgc.
 #
@@ -85,6 +87,24 @@ function(tesvan_form_file)
     DEPENDS ${TESVAN_STANDARD_FORMS} ${A_SOURCE} ${CMAKE_SOURCE_DIR}/cmake/ConcatFiles.cmake
     COMMENT "Putting together ${A_NAME}")
   string(MAKE_C_IDENTIFIER "forms_${out}" tgt)
+  add_custom_target(${tgt} DEPENDS ${out})
+  add_dependencies(defs ${tgt})
+endfunction()
+
+function(tesvan_joined_file)
+  cmake_parse_arguments(A "" "DEST;NAME" "SOURCES" ${ARGN})
+  if(NOT A_SOURCES OR NOT A_DEST OR NOT A_NAME)
+    message(FATAL_ERROR "tesvan_joined_file needs SOURCES, DEST and NAME")
+  endif()
+  set(out ${A_DEST}/${A_NAME})
+  string(REPLACE ";" "\\;" inputs "${A_SOURCES}")
+  add_custom_command(OUTPUT ${out}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${A_DEST}
+    COMMAND ${CMAKE_COMMAND} -DOUTPUT=${out} "-DINPUTS=${inputs}"
+            -P ${CMAKE_SOURCE_DIR}/cmake/ConcatFiles.cmake
+    DEPENDS ${A_SOURCES} ${CMAKE_SOURCE_DIR}/cmake/ConcatFiles.cmake
+    COMMENT "Putting together ${A_NAME}")
+  string(MAKE_C_IDENTIFIER "joined_${out}" tgt)
   add_custom_target(${tgt} DEPENDS ${out})
   add_dependencies(defs ${tgt})
 endfunction()

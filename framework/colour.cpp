@@ -37,6 +37,9 @@ class_entry classes[window_class_count] = {
 };
 
 bool pairs_ready = false;
+bool standout_drops_colour = false; // the terminal's ncv holds standout
+
+constexpr int ncv_standout = 1;
 
 constexpr std::size_t line_limit = 511;
 
@@ -156,6 +159,8 @@ void col_load_scheme(const char *owner, const char *name) {
     for (int i = 0; i < window_class_count; ++i)
         init_pair(short(i + 1), classes[i].fg, classes[i].bg);
     pairs_ready = true;
+    const int ncv = tigetnum("ncv");
+    standout_drops_colour = ncv > 0 && (ncv & ncv_standout);
 }
 
 void set_window_colour(WINDOW *win, int cls) {
@@ -164,6 +169,10 @@ void set_window_colour(WINDOW *win, int cls) {
     // One pair at a time: the pair bits of an earlier class would mix in.
     wattroff(win, A_COLOR);
     wattron(win, COLOR_PAIR(cls));
+}
+
+attr_t highlight_attr() {
+    return ap_colour_flag && pairs_ready && standout_drops_colour ? A_REVERSE : A_STANDOUT;
 }
 
 bool col_class_colours(int cls, short *fg, short *bg) {

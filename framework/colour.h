@@ -30,6 +30,11 @@ void col_load_scheme(const char *owner, const char *name);
 // attributes; otherwise does nothing.
 void set_window_colour(WINDOW *win, int cls);
 
+// The attribute a highlight is drawn in: standout, or reverse video on a
+// terminal that cannot show standout over a colour pair (curses would drop
+// it there, and the highlight would vanish only when colour is on).
+attr_t highlight_attr();
+
 // Applies the scheme lines of `fp` that belong to `owner` to the classes'
 // colours, reporting bad lines on standard error.  Used by col_load_scheme;
 // exposed so the parser can be checked without a terminal.

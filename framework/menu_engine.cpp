@@ -108,11 +108,10 @@ void draw(menu_state *st, bool highlight) {
     wmove(lw, 0, 0);
     waddnstr(lw, line, std::min(start, width));
     if (start < width) {
-        if (highlight)
-            wattron(lw, A_STANDOUT);
+        const attr_t mark = highlight ? highlight_attr() : A_NORMAL;
+        wattron(lw, mark);
         waddnstr(lw, line + start, std::min(end - start, width - start));
-        if (highlight)
-            wattroff(lw, A_STANDOUT);
+        wattroff(lw, mark);
     }
     if (end < width)
         waddnstr(lw, line + end, width - end);
@@ -147,9 +146,9 @@ void show_mode(menu_state *st, const std::string &text) {
     const int width = getmaxx(w);
     std::string t = text.substr(0, width > 1 ? static_cast<size_t>(width - 1) : 0);
     werase(w);
-    wattron(w, A_STANDOUT);
+    wattron(w, highlight_attr());
     mvwaddstr(w, 0, width - static_cast<int>(t.size()), t.c_str());
-    wattroff(w, A_STANDOUT);
+    wattroff(w, highlight_attr());
     wnoutrefresh(w);
     setsyx(y, x);
     doupdate();

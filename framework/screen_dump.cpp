@@ -32,7 +32,7 @@ std::string cell_text(const cchar_t &c, bool *blank) {
         return "+";
     }
     if (ch == L' ' || ch == 0) {
-        if (attrs & A_STANDOUT)
+        if (attrs & (A_STANDOUT | A_REVERSE))
             return "_";
         *blank = true;
         return " ";

@@ -92,6 +92,11 @@ void screen_resume(WINDOW *copy) {
     clearok(curscr, TRUE);
     wrefresh(curscr);
     scr_restore(copy);
+    // The forms area was emptied for the command: build it again from the
+    // windows on it, so a window closed later takes its picture with it.
+    if (WINDOW *forms = dimension_window(DIM_FORMS))
+        touchwin(forms);
+    redraw_windows();
     show_status_line();
 }
 

@@ -24,13 +24,14 @@ const char *const two_line = "Back2  Back3  Top  Leave";
 
 class MenuEngine : public ::testing::Test {
   protected:
-    void start(const std::map<std::string, std::string> &extra = {}) {
+    void start(const std::map<std::string, std::string> &extra = {}, const std::string &term = "xterm") {
         const std::string menu = sb_.base() + "/demo.bin";
         ASSERT_EQ(testsupport::compile_def("menuc", TESVAN_FIXTURES "/menus/demo.menu", menu), 0);
         log_ = sb_.base() + "/menu.log";
         testsupport::launch_options o;
         o.argv = {std::string(TESVAN_TEST_PROGRAMS) + "/menu_demo", menu, log_};
         o.env = sb_.env(extra);
+        o.term = term;
         term_ = std::make_unique<Terminal>(o);
         ASSERT_TRUE(term_->wait_for_row(1, top_line));
     }
@@ -117,29 +118,72 @@ TEST_F(MenuEngine, ArrowsSpaceAndBackspaceMoveAndWrap) {
 }
 
 TEST_F(MenuEngine, AMoveSendsOnlyWhatChangedAndLeavesTheCursorOnTheItem) {
-    start();
-    ASSERT_TRUE(desc_is("Open level two through an action"));
-    ASSERT_TRUE(term_->wait_until([&] { return term_->cursor_row() == 1 && term_->cursor_col() == 0; },
-                                  "the cursor on the first item"));
-    // A move there and one back, so that a clock tick falling inside one of
-    // them cannot spoil the count: the smaller of the two is judged.
-    auto move = [&](const char *key, const char *desc, int col) {
-        const size_t before = term_->raw_output().size();
-        term_->send_key(key);
-        EXPECT_TRUE(desc_is(desc));
-        EXPECT_TRUE(term_->wait_until([&] { return term_->cursor_row() == 1 && term_->cursor_col() == col; },
-                                      "the cursor on the current item, where the next move draws"));
-        return term_->raw_output().substr(before);
+    // What a move may send besides its text (the two items and the new
+    // description): cursor moves and attribute changes.  In colour most of it
+    // is curses' own: each attribute change resets the colours, which it then
+    // sends again, and every update ends in the terminal's own colours.
+    struct screen {
+        const char *what;
+        std::map<std::string, std::string> env;
+        size_t control;
     };
-    std::string there = move("Right", "Enter two levels at once", 6);
-    std::string back = move("Left", "Open level two through an action", 0);
-    const std::string &sent = there.size() <= back.size() ? there : back;
-    for (const char *unchanged : {"Browse", "Nothing", "Stay", "Pick", "Quit", "\x1b[H"})
-        EXPECT_EQ(sent.find(unchanged), std::string::npos) << "sent " << unchanged;
-    // The two items, the description, and the attribute changes around them;
-    // the update ends in the terminal's own colours, not in a colour pair.
-    const size_t text = std::string("Open  Jump  Enter two levels at once").size();
-    EXPECT_LE(sent.size(), text + 75) << sent.size() << " bytes";
+    const screen screens[] = {{"in colour", {}, 74}, {"without colour", {{"QVNOCOLOR", "1"}}, 29}};
+    for (const screen &s : screens) {
+        SCOPED_TRACE(s.what);
+        std::map<std::string, std::string> env = s.env;
+        env["MENU_DEMO_TICK"] = "3600"; // no clock tick in the count
+        start(env);
+        ASSERT_TRUE(desc_is("Open level two through an action"));
+        ASSERT_TRUE(term_->wait_until([&] { return term_->cursor_row() == 1 && term_->cursor_col() == 0; },
+                                      "the cursor on the first item"));
+        auto move = [&](const char *key, const std::string &desc, int col) {
+            SCOPED_TRACE(key);
+            const size_t before = term_->raw_output().size();
+            term_->send_key(key);
+            EXPECT_TRUE(desc_is(desc));
+            EXPECT_TRUE(
+                term_->wait_until([&] { return term_->cursor_row() == 1 && term_->cursor_col() == col; },
+                                  "the cursor on the current item, where the next move draws"));
+            const std::string sent = term_->raw_output().substr(before);
+            for (const char *unchanged : {"Browse", "Nothing", "Stay", "Pick", "Quit", "\x1b[H"})
+                EXPECT_EQ(sent.find(unchanged), std::string::npos) << "sent " << unchanged;
+            const size_t text = std::string("Open  Jump  ").size() + desc.size();
+            EXPECT_LE(sent.size(), text + s.control)
+                << sent.size() << " bytes: " << ::testing::PrintToString(sent);
+        };
+        move("Right", "Enter two levels at once", 6);
+        move("Left", "Open level two through an action", 0);
+    }
+}
+
+// A terminal that cannot show standout over colours (ansi, here an xterm
+// told so): curses would drop the standout, so the current item and the
+// mode text must still show there as they do without colour.
+TEST_F(MenuEngine, TheHighlightShowsWhereStandoutCannotMixWithColour) {
+    const std::string dir = sb_.base() + "/terminfo";
+    std::string err; // tic's warnings are not the test's business
+    ASSERT_EQ(testsupport::compile_terminfo(sb_.write_file("ncv.src",
+                                                           "xterm-ncv|standout that cannot mix with colour,\n"
+                                                           "\tncv#1, use=xterm,\n"),
+                                            dir, &err),
+              0)
+        << err;
+    for (const char *colour : {"", "QVNOCOLOR"}) {
+        SCOPED_TRACE(*colour ? "without colour" : "in colour");
+        std::map<std::string, std::string> env{{"TERMINFO", dir}};
+        if (*colour)
+            env[colour] = "1";
+        start(env, "xterm-ncv");
+        ASSERT_TRUE(mode_is("QuenDrix"));
+        EXPECT_TRUE(term_->attrs_at(0, 79).reverse) << "the mode text";
+        EXPECT_TRUE(term_->attrs_at(1, 0).reverse) << "the first item";
+        EXPECT_FALSE(term_->attrs_at(1, 6).reverse) << "the second item";
+        term_->send_key("Right");
+        ASSERT_TRUE(desc_is("Enter two levels at once"));
+        EXPECT_TRUE(
+            term_->wait_until([&] { return term_->attrs_at(1, 6).reverse; }, "the second item in reverse"));
+        EXPECT_FALSE(term_->attrs_at(1, 0).reverse) << "the first item after the move";
+    }
 }
 
 TEST_F(MenuEngine, HotKeysInEitherCaseAndReturnChoose) {

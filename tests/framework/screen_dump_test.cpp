@@ -1,5 +1,6 @@
-// The screen dump turns frames into "+", "-" and "|", standout blanks into
-// "_", and stops each row at its last cell that is not a plain blank.
+// The screen dump turns frames into "+", "-" and "|", standout blanks (and
+// reverse ones, the highlight where standout cannot show) into "_", and stops each row at its last cell that
+// is not a plain blank.
 #include "framework/screen_dump.h"
 #include "framework/windows.h"
 
@@ -36,13 +37,14 @@ TEST(ScreenDump, FramesStandoutBlanksAndTrailingBlanks) {
     wattron(w, A_STANDOUT);
     mvwaddstr(w, 5, 12, "  ");
     wattroff(w, A_STANDOUT);
+    mvwaddch(w, 5, 14, ' ' | A_REVERSE);
     mvwaddstr(w, 5, 16, "z  ");
     EXPECT_EQ(dump(w, 2), "  \n" // the indent comes before every row
                           "    +-------+\n"
                           "    |ab     |\n"
                           "    |   +   |\n"
                           "    +-------+\n"
-                          "              __  z\n");
+                          "              ___ z\n");
     delwin(box);
     delwin(w);
 }
