@@ -284,6 +284,10 @@ const char *UC_execute(char *buf, int size) {
     }
     const char *problem = write_current_user(bits | required_for_current_user(), groups, nullptr, buf, len);
     state = user_state(current_user);
+    // The record now stands for the line written, whose password field is
+    // "x": a retry that rewrites the line must not leave the field empty.
+    if ((state == US_PASSWD || state == US_EXISTS) && current_user->pw.password.empty())
+        current_user->pw.password = "x";
     outcome = state == US_EXISTS && !problem                                  ? WHOLE
               : state == US_PASSWD || state == US_PRPWD || state == US_EXISTS ? PARTLY
                                                                               : NOTHING_YET;

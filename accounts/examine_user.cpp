@@ -8,6 +8,7 @@
 #include "accounts/account_messages.h"
 #include "accounts/account_screen.h"
 #include "accounts/account_update.h"
+#include "accounts/field_names.h"
 #include "accounts/identity_rules.h"
 #include "accounts/user_aspects.h"
 #include "accounts/user_screens.h"
@@ -148,10 +149,7 @@ const char *current_user_name(fm_form *) {
 }
 
 std::string field_text(fm_form *form, int field) {
-    std::string text = fm_get_text(form, field);
-    while (!text.empty() && text.back() == ' ')
-        text.pop_back();
-    return text;
+    return trimmed_text(fm_get_text(form, field));
 }
 
 int show_refusal(const char *problem) {

@@ -49,5 +49,5 @@ int trio_check(evod *trio, int field, value_rule rule, bool zero_keyword);
 // text (already shown) is not.  Always 0.
 int show_refusal(const char *problem);
 
-// The form field's text without trailing blanks.
+// The form field's text without the blanks around it.
 std::string field_text(fm_form *form, int field);

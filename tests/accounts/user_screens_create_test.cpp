@@ -168,3 +168,28 @@ TEST_F(AccountScreens, RetiringLocksThePasswordAndMakesTheTypeRetired) {
     EXPECT_NE(entry.find("password=*\n"), std::string::npos) << entry;
     leave();
 }
+
+TEST_F(AccountScreens, ARetryAfterAPartlyMadeAccountCompletesTheSameAccount) {
+    // The protected entry cannot be written while a directory stands in
+    // its place; the password file entry is written first.
+    std::filesystem::create_directories(sb.host("/tcb/files/auth/n/newbie"));
+    open("c", "Create a User");
+    send_script(*t, {"newbie", "<Return>", "<Return>", "t"}); // take the defaults
+    ASSERT_TRUE(t->wait_for_text("Go ahead")) << t->dump();
+    t->send("g");
+    ASSERT_TRUE(t->wait_for_text("Retry")) << t->dump();
+    EXPECT_NE(host_file("/etc/passwd").find("newbie:x:2100:"), std::string::npos);
+    std::filesystem::remove(sb.host("/tcb/files/auth/n/newbie"));
+    t->send("r");
+    ASSERT_TRUE(t->wait_for_text("Press <Return> to continue")) << t->dump(); // the home was made
+    t->send("\r");
+    ASSERT_TRUE(t->wait_for_text("The Account Is Made")) << t->dump();
+    t->send("n");
+    ASSERT_TRUE(t->wait_for_gone("The Account Is Made")) << t->dump();
+    // One line, still with "x" for its password.
+    const std::string passwd = host_file("/etc/passwd");
+    EXPECT_EQ(passwd.find("\nnewbie:"), passwd.rfind("\nnewbie:")) << passwd;
+    EXPECT_NE(passwd.find("\nnewbie:x:2100:"), std::string::npos) << passwd;
+    EXPECT_NE(host_file("/tcb/files/auth/n/newbie").find("uid=2100\n"), std::string::npos);
+    leave();
+}
