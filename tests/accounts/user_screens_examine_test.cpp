@@ -56,11 +56,14 @@ class ExamineUser : public ::testing::Test {
         ASSERT_TRUE(t->wait_for_gone("<ESC> to exit")) << t->dump();
     }
     std::string host_file(const std::string &path) { return sb.read_file(sb.host(path)); }
-    // Goes ahead in the confirm dialog; the screen is gone when the change
-    // was made.
-    void confirm(const std::string &title) {
+    // Goes ahead in the confirm dialog; with confirm, the screen is gone
+    // when the change was made.
+    void confirm_only() {
         ASSERT_TRUE(t->wait_for_text("Go ahead")) << t->dump();
         t->send("g");
+    }
+    void confirm(const std::string &title) {
+        confirm_only();
         ASSERT_TRUE(t->wait_for_gone(title)) << t->dump();
     }
     void leave() {
@@ -288,5 +291,22 @@ TEST_F(ExamineUser, UnlockingAnAccountLockedByTooManyTriesOnlyClearsTheCount) {
     EXPECT_EQ(entry.find("bad_logins="), std::string::npos) << entry;
     EXPECT_NE(entry.find("locked=no\n"), std::string::npos) << entry;
     EXPECT_NE(entry.find("max_tries=3\n"), std::string::npos) << entry;
+    leave();
+}
+
+TEST_F(ExamineUser, AnAuthorisationTheLoginGroupGivesCannotBeTakenAway) {
+    // sam's login group is lp, the group of the lp authorisation.
+    sb.add_group_line("lp:x:2500:");
+    const std::string passwd = sb.host("/etc/passwd");
+    std::string lines = sb.read_file(passwd);
+    lines.replace(lines.find("sam:x:2001:2001:"), 16, "sam:x:2001:2500:");
+    sb.write_file(passwd, lines);
+    const std::string before = protected_entry("sam");
+    start();
+    examine("sam", "r", "Privileges and Authorizations of a User");
+    send_script(*t, {"<Return>", "<Return>", "o", "<F10>"}); // own authorisations: none
+    confirm_only();
+    ASSERT_TRUE(t->wait_for_text("The account's primary group gives it this authoriz")) << t->dump();
+    EXPECT_EQ(protected_entry("sam"), before);
     leave();
 }
