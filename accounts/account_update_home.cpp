@@ -244,15 +244,26 @@ const char *move_home(user_rec **user_ref, const char *old_home, char *buf, size
 
     const bool was_locked = locked_by_administrator(user->prpw);
     const bool lock_was_given = user->prpw.own_flags.w2 & PW2_LOCK, lock_was = user->prpw.own.locked;
+    auto restore_lock = [&](user_rec *rec) {
+        rec->prpw.own.locked = lock_was;
+        if (lock_was_given)
+            rec->prpw.own_flags.w2 |= PW2_LOCK;
+        else
+            rec->prpw.own_flags.w2 &= ~PW2_LOCK;
+    };
     if (!was_locked) {
         user->prpw.own.locked = true;
         user->prpw.own_flags.w2 |= PW2_LOCK;
+        // A lock that was never written must not stay in the record, or a
+        // later write would lock the account for good.
         if (const char *problem = update_prpw(
                 user,
                 auth_text("templock-audit,home,auth",
                           "Successful update of protected password entry to apply temporary lock"),
-                buf, len))
+                buf, len)) {
+            restore_lock(user);
             return problem;
+        }
     }
 
     const char *moved = move_home_directory(user, old_home, buf, len);
@@ -264,11 +275,7 @@ const char *move_home(user_rec **user_ref, const char *old_home, char *buf, size
     user = *user_ref;
     if (!unlocked) {
         if (locked_by_administrator(user->prpw)) {
-            user->prpw.own.locked = lock_was;
-            if (lock_was_given)
-                user->prpw.own_flags.w2 |= PW2_LOCK;
-            else
-                user->prpw.own_flags.w2 &= ~PW2_LOCK;
+            restore_lock(user);
             unlocked = update_prpw(
                 user,
                 auth_text("tempunlock-audit,home,auth",

@@ -136,6 +136,19 @@ TEST_F(AccountUpdateTest, MovingAHomeLocksTheAccountOnlyForTheMove) {
         {true, "/home/sam3", {}},
     };
     std::string from = "/home/sam";
+    // The temporary lock cannot be written: nothing moves, and the record
+    // does not keep a lock the entry never got.
+    load_current("sam");
+    const std::string entry = read("/tcb/files/auth/s/sam");
+    write("/tcb/files/auth/s/sam", entry + "not a field\n", 0660);
+    current_user->pw.home = "/home/sam2";
+    EXPECT_STREQ(move_home(&current_user, from.c_str(), buf, sizeof buf),
+                 "Cannot update the protected password entry: sam");
+    EXPECT_FALSE(current_user->prpw.own.locked);
+    EXPECT_TRUE(exists(from));
+    write("/tcb/files/auth/s/sam", entry, 0660);
+    user_free(current_user);
+    current_user = nullptr;
     for (auto &c : cases) {
         SCOPED_TRACE(c.to);
         load_current("sam");

@@ -180,6 +180,8 @@ TEST_F(AccountUpdateTest, AFailureAtEachStoreLeavesTheOthersWholeAndTheRetryFini
         const char *audit;     // the failure's audit record
         int state_after;       // the record's state after the failure
         bool passwd_unchanged; // /etc/passwd as before the attempt
+        // Another writer's transition file is its lock, never ours to remove.
+        const char *group_new_left = "";
     };
     const injection cases[] = {
         {"the auth directory cannot be made",
@@ -197,6 +199,9 @@ TEST_F(AccountUpdateTest, AFailureAtEachStoreLeavesTheOthersWholeAndTheRetryFini
          [](AccountUpdateTest &t) { t.write("/etc/passwd.new", "half\n"); },
          [](AccountUpdateTest &t) { std::remove(t.sb->host("/etc/passwd.new").c_str()); }, nullptr,
          "security_failure 12 ann: ", US_NONE, true},
+        {"another writer holds /etc/group", [](AccountUpdateTest &t) { t.write("/etc/group.new", "half\n"); },
+         [](AccountUpdateTest &t) { std::remove(t.sb->host("/etc/group.new").c_str()); }, nullptr,
+         "security_failure 13 ann: ", US_EXISTS, false, "half\n"},
         {"the protected entry cannot be written",
          [](AccountUpdateTest &t) { t.write("/tcb/files/auth/a/ann", "[ann]\nbroken line\n", 0660); },
          [](AccountUpdateTest &t) { std::remove(t.sb->host("/tcb/files/auth/a/ann").c_str()); },
@@ -228,7 +233,7 @@ TEST_F(AccountUpdateTest, AFailureAtEachStoreLeavesTheOthersWholeAndTheRetryFini
         EXPECT_EQ(current_user->state, c.state_after);
         EXPECT_EQ(read("/etc/passwd") == passwd, c.passwd_unchanged);
         EXPECT_EQ(read("/etc/group"), group);
-        EXPECT_FALSE(exists("/etc/group.new"));
+        EXPECT_EQ(exists("/etc/group.new") ? read("/etc/group.new") : "", c.group_new_left);
 
         // Mended, the retry finishes from where the record stands (the
         // screen asks for the group list again): the password file gets
