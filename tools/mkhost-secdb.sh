@@ -62,7 +62,7 @@ sys_length=10
 EOF_DEFAULT
 
 # ---- protected entries (no password set yet: "*" admits no one)
-protected() { # protected NAME UID TYPE [OWNER] [PRIVS]
+protected() { # protected NAME UID TYPE [OWNER] [PRIVS] [AUTHS]
     f="$root/tcb/files/auth/$(printf %.1s "$1")/$1"
     {
         echo "[$1]"
@@ -72,11 +72,14 @@ protected() { # protected NAME UID TYPE [OWNER] [PRIVS]
         echo "type=$3"
         echo "pw_changer=$2"
         [ -z "${5:-}" ] || echo "kernel_privs=$5"
+        [ -z "${6:-}" ] || echo "cmd_auths=$6"
         echo "last_change=$now"
         echo "locked=no"
     } >"$f"
 }
-protected root 0 0x1 root 0xdf
+# root's entry grants every authorisation of the table, "mem" (which moving
+# a home needs) among them
+protected root 0 0x1 root 0xdf 0xff
 [ "$uid" -eq 0 ] || protected "$login" "$uid" 0x20 "" 0xdf
 protected sam "$sample_id" 0x20
 
