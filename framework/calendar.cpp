@@ -5,6 +5,7 @@
 #include "framework/calendar.h"
 
 #include "framework/app_start.h"
+#include "framework/colour.h"
 #include "framework/keys.h"
 #include "framework/line_editor.h"
 #include "framework/messages.h"
@@ -77,7 +78,7 @@ void draw_month(WINDOW *win, int col, int mi, dt_day shown) {
         put(win, row, col + 3 * column, cell);
         if (first + d - 1 == shown) {
             std::snprintf(cell, sizeof cell, "%2d", d);
-            put(win, row, col + 3 * column, cell, A_STANDOUT);
+            put(win, row, col + 3 * column, cell, highlight_attr());
         }
         if (++column == 7) {
             column = 0;

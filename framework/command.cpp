@@ -23,6 +23,7 @@
 
 #include "framework/alarm.h"
 #include "framework/app_start.h"
+#include "framework/colour.h"
 #include "framework/dates.h"
 #include "framework/keys.h"
 #include "framework/lib_path.h"
@@ -311,10 +312,10 @@ void shell_run_screen(const char *line) {
         bottom = newwin(1, COLS, LINES - 1, 0);
     if (bottom) {
         werase(bottom);
-        wattron(bottom, A_STANDOUT);
+        wattron(bottom, highlight_attr());
         const char *msg = msg_get(6, 0);
         waddnstr(bottom, msg ? msg : "", COLS - 1);
-        wattroff(bottom, A_STANDOUT);
+        wattroff(bottom, highlight_attr());
         wrefresh(bottom);
     }
     get_key_raw();

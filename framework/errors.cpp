@@ -116,9 +116,9 @@ int err_show(const char *text) {
 
     werase(err_win);
     if (text) {
-        wattron(err_win, A_STANDOUT);
+        wattron(err_win, highlight_attr());
         mvwaddnstr(err_win, 0, 0, text, getmaxx(err_win));
-        wattroff(err_win, A_STANDOUT);
+        wattroff(err_win, highlight_attr());
     }
     wrefresh(err_win);
 

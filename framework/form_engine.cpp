@@ -339,7 +339,7 @@ void highlight(WINDOW *win, const fm_area *a, bool on) {
     wattr_get(win, &attrs, &pair, nullptr);
     int col = std::max(0, a->first - 1);
     int n = a->end - col + 1;
-    mvwchgat(win, a->row, col, n, on ? A_STANDOUT : A_NORMAL, pair, nullptr);
+    mvwchgat(win, a->row, col, n, on ? highlight_attr() : A_NORMAL, pair, nullptr);
 }
 
 int cycle_choice(fm_form *form, int f) {
@@ -436,10 +436,10 @@ int cycle_choice(fm_form *form, int f) {
 // A DEFINE field's text in standout over its whole area.
 void draw_marked(WINDOW *win, const fm_area *a) {
     int w = std::max(1, a->width());
-    wattron(win, A_STANDOUT);
+    wattron(win, highlight_attr());
     mvwaddnstr(win, 0, 0, std::string(static_cast<size_t>(w), ' ').c_str(), w);
     mvwaddnstr(win, 0, 0, a->str(), w);
-    wattroff(win, A_STANDOUT);
+    wattroff(win, highlight_attr());
     wrefresh(win);
 }
 

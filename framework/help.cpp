@@ -109,7 +109,7 @@ bool make_windows() {
 void draw_title_bar() {
     // A standout background, so that every cell to the last column is in
     // standout, blank or not.
-    wbkgdset(hw.title, ' ' | A_STANDOUT);
+    wbkgdset(hw.title, ' ' | highlight_attr());
     werase(hw.title);
     mvwaddnstr(hw.title, 0, 0, hp_title.c_str(), getmaxx(hw.title));
 }

@@ -48,7 +48,7 @@ void draw(const char *time_text) {
             fw_fatal("newwin failed");
         leaveok(info_win, TRUE);
         set_window_colour(info_win, date_window);
-        wattron(info_win, A_STANDOUT);
+        wattron(info_win, highlight_attr());
     }
     int d = 0, m = 0, yr = 0;
     dt_today(&d, &m, &yr);

@@ -142,9 +142,9 @@ void draw_labels(WINDOW *win, int first, int last) {
             continue;
         }
         wprintw(win, " %d=", n % 10);
-        wattron(win, A_STANDOUT);
+        wattron(win, highlight_attr());
         wprintw(win, "%-8.8s", text);
-        wattroff(win, A_STANDOUT);
+        wattroff(win, highlight_attr());
         waddch(win, ' ');
     }
     wnoutrefresh(win);

@@ -92,9 +92,9 @@ void draw_indicator(bool overwrite) {
             if (text[i] == '\0')
                 text[i] = ' ';
         text[3] = '\0';
-        wattron(w, A_STANDOUT);
+        wattron(w, highlight_attr());
         waddnstr(w, text, 3);
-        wattroff(w, A_STANDOUT);
+        wattroff(w, highlight_attr());
     } else {
         waddnstr(w, "   ", 3);
     }
@@ -134,14 +134,14 @@ void draw_line(el_state *st, int mark_from = -1) {
         int end = st->offset + tc_fit(st->buf, len, st->offset, st->winlen);
         for (int idx = st->offset; idx < end;)
             idx += tc_draw_char(w, st->buf, len, idx,
-                                mark_from >= 0 && idx >= mark_from ? A_STANDOUT : A_NORMAL);
+                                mark_from >= 0 && idx >= mark_from ? highlight_attr() : A_NORMAL);
     } else {
         int shown = std::min(len - st->offset, st->winlen);
         for (int i = 0; i < shown; ++i) {
             int idx = st->offset + i;
             chtype ch = static_cast<unsigned char>(st->buf[idx]);
             if (mark_from >= 0 && idx >= mark_from)
-                ch |= A_STANDOUT;
+                ch |= highlight_attr();
             waddch(w, ch);
         }
     }

@@ -422,7 +422,7 @@ bool at_end(pg_slot &s) {
 }
 
 void put_cell(pg_slot &s, int r, int col, const cell &c, bool so, bool last_cell) {
-    attr_t attrs = so ? A_STANDOUT : A_NORMAL;
+    attr_t attrs = so ? highlight_attr() : A_NORMAL;
     if (c.graphic || (c.wc[0] < 0x80 && c.wc[1] == 0)) {
         chtype ch = c.graphic ? pg_graphic(static_cast<int>(c.wc[0])) : static_cast<chtype>(c.wc[0]);
         ch |= attrs;

@@ -215,10 +215,10 @@ void draw_item(list_state *ls, int i) {
         return;
     bool hilite = i == ls->current && !ls->display_only;
     if (hilite)
-        wattron(ls->win, A_STANDOUT);
+        wattron(ls->win, highlight_attr());
     mvwaddnstr(ls->win, r - ls->first_row, x, cell.c_str(), static_cast<int>(cell.size()) < room ? -1 : room);
     if (hilite)
-        wattroff(ls->win, A_STANDOUT);
+        wattroff(ls->win, highlight_attr());
 }
 
 void draw_visible_items(list_state *ls) {

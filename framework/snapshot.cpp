@@ -5,6 +5,7 @@
 #include "framework/snapshot.h"
 
 #include "framework/alarm.h"
+#include "framework/colour.h"
 #include "framework/keys.h"
 
 WINDOW *scr_save() {
@@ -41,9 +42,9 @@ void flash_message(const char *text) {
     WINDOW *snap = scr_save();
     WINDOW *line = newwin(1, COLS, LINES - 1, 0);
     if (line) {
-        wattron(line, A_STANDOUT);
+        wattron(line, highlight_attr());
         mvwaddnstr(line, 0, 0, text, COLS - 1);
-        wattroff(line, A_STANDOUT);
+        wattroff(line, highlight_attr());
         wrefresh(line);
         get_key_raw();
         delwin(line);

@@ -573,7 +573,7 @@ int spell_word_at_cursor(el_state *editor) {
         for (int i = start; i < start + length && i - editor->offset < editor->winlen; ++i)
             if (i >= editor->offset)
                 mvwaddch(editor->win, 0, editor->firstpos + i - editor->offset,
-                         static_cast<unsigned char>(editor->buf[i]) | A_STANDOUT);
+                         static_cast<unsigned char>(editor->buf[i]) | highlight_attr());
         wmove(editor->win, 0, editor->firstpos + editor->cur);
         wrefresh(editor->win);
     } else {
@@ -670,9 +670,9 @@ int spell_check_text(ed_state *editor) {
             WINDOW *snap = scr_save();
             int row = editor->row;
             if (start < editor->cols) {
-                wattron(editor->win, A_STANDOUT);
+                wattron(editor->win, highlight_attr());
                 mvwaddnstr(editor->win, row, start, word.c_str(), editor->cols - start);
-                wattroff(editor->win, A_STANDOUT);
+                wattroff(editor->win, highlight_attr());
                 wrefresh(editor->win);
             }
             int by, bx;

@@ -1,5 +1,6 @@
 #include "shlib/press_return.h"
 
+#include "framework/colour.h"
 #include "framework/keys.h"
 
 #include <curses.h>
@@ -16,9 +17,9 @@ void press_return(const char *text) {
     if (!bottom_line)
         return;
     werase(bottom_line);
-    wattron(bottom_line, A_STANDOUT);
+    wattron(bottom_line, highlight_attr());
     waddnstr(bottom_line, text ? text : "", COLS - 1);
-    wattroff(bottom_line, A_STANDOUT);
+    wattroff(bottom_line, highlight_attr());
     wrefresh(bottom_line);
     while (get_wkey(bottom_line) == FK_MOUSE_MOVED) {
     }

@@ -123,11 +123,11 @@ void show_error(const char *text) {
     werase(w);
     std::string line = text ? text : "";
     line.resize(static_cast<std::size_t>(std::max(COLS - 1, 0)), ' ');
-    wattron(w, A_STANDOUT);
+    wattron(w, highlight_attr());
     // The line fills the window: its last cell is written without moving
     // the cursor past the window's end.
     mvwaddnstr(w, 0, 0, line.c_str(), getmaxx(w));
-    wattroff(w, A_STANDOUT);
+    wattroff(w, highlight_attr());
     wrefresh(w);
 }
 

@@ -1,6 +1,7 @@
 // The selection list at a real terminal: moves within and across columns,
 // wrapping only when the list fits, page keys, marks, first-letter jumps,
 // the search pop-up, cancel, the typed line and print screen over a list.
+#include "tests/support/compile_def.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/terminal.h"
 
@@ -18,8 +19,10 @@ const std::string demo = std::string(TESVAN_TEST_PROGRAMS) + "/list_demo";
 struct list_demo {
     Sandbox sb;
     std::unique_ptr<Terminal> t;
-    explicit list_demo(std::vector<std::string> args, std::map<std::string, std::string> env = {}) {
+    explicit list_demo(std::vector<std::string> args, std::map<std::string, std::string> env = {},
+                       const std::string &term = "xterm") {
         launch_options o;
+        o.term = term;
         o.argv = {demo};
         o.argv.insert(o.argv.end(), args.begin(), args.end());
         o.env = sb.env(env);
@@ -204,4 +207,31 @@ TEST(ListKeys, PrintScreenDumpsTheList) {
     EXPECT_EQ(rows[10], "  +" + std::string(50, '-') + "+");
     t.send_key("Escape");
     ASSERT_TRUE(t.wait_for_row(0, "chosen -1 key 354"));
+}
+
+// Curses drops standout over a colour pair on a terminal whose ncv says the
+// two cannot mix: the current item must still show, in colour or without.
+TEST(ListKeys, CurrentItemShowsWhereStandoutCannotMixWithColour) {
+    Sandbox terminfo;
+    const std::string dir = terminfo.base() + "/terminfo";
+    std::string err;
+    ASSERT_EQ(
+        compile_terminfo(terminfo.write_file("ncv.src", "xterm-ncv|standout that cannot mix with colour,\n"
+                                                        "\tncv#1, use=xterm,\n"),
+                         dir, &err),
+        0)
+        << err;
+    for (const char *colour : {"", "QVNOCOLOR"}) {
+        SCOPED_TRACE(*colour ? "without colour" : "in colour");
+        std::map<std::string, std::string> env{{"TERMINFO", dir}};
+        if (*colour)
+            env[colour] = "1";
+        list_demo d({}, env, "xterm-ncv");
+        Terminal &t = *d.t;
+        ASSERT_TRUE(t.wait_for_row(1, "current 0 changes 1"));
+        EXPECT_TRUE(t.wait_until([&] { return t.attrs_at(4, 3).reverse; }, "the current item highlighted"));
+        ASSERT_TRUE(d.key("Down", "current 1 changes 2"));
+        EXPECT_TRUE(t.wait_until([&] { return t.attrs_at(5, 3).reverse && !t.attrs_at(4, 3).reverse; },
+                                 "the highlight on the next item only"));
+    }
 }
