@@ -4,7 +4,8 @@
 # whose commands that would act on this machine only report what they
 # would do (scripts/sample-host.sh).  Installs the Debian packages the build
 # needs when any is missing.  The sample host is built anew on every start.
-#   scripts/demo.sh            (BUILD_DIR=dir to build elsewhere)
+#   scripts/demo.sh            (BUILD_DIR=dir to build elsewhere; PROGRAM=ulvin
+#                              to start that staged program instead)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
