@@ -162,12 +162,7 @@ TEST_F(MenuEngine, AMoveSendsOnlyWhatChangedAndLeavesTheCursorOnTheItem) {
 TEST_F(MenuEngine, TheHighlightShowsWhereStandoutCannotMixWithColour) {
     const std::string dir = sb_.base() + "/terminfo";
     std::string err; // tic's warnings are not the test's business
-    ASSERT_EQ(testsupport::compile_terminfo(sb_.write_file("ncv.src",
-                                                           "xterm-ncv|standout that cannot mix with colour,\n"
-                                                           "\tncv#1, use=xterm,\n"),
-                                            dir, &err),
-              0)
-        << err;
+    ASSERT_EQ(testsupport::compile_xterm_ncv(dir, &err), 0) << err;
     for (const char *colour : {"", "QVNOCOLOR"}) {
         SCOPED_TRACE(*colour ? "without colour" : "in colour");
         std::map<std::string, std::string> env{{"TERMINFO", dir}};

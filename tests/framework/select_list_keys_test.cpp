@@ -215,12 +215,7 @@ TEST(ListKeys, CurrentItemShowsWhereStandoutCannotMixWithColour) {
     Sandbox terminfo;
     const std::string dir = terminfo.base() + "/terminfo";
     std::string err;
-    ASSERT_EQ(
-        compile_terminfo(terminfo.write_file("ncv.src", "xterm-ncv|standout that cannot mix with colour,\n"
-                                                        "\tncv#1, use=xterm,\n"),
-                         dir, &err),
-        0)
-        << err;
+    ASSERT_EQ(compile_xterm_ncv(dir, &err), 0) << err;
     for (const char *colour : {"", "QVNOCOLOR"}) {
         SCOPED_TRACE(*colour ? "without colour" : "in colour");
         std::map<std::string, std::string> env{{"TERMINFO", dir}};

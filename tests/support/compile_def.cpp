@@ -3,6 +3,7 @@
 #include "tests/support/compile_def.h"
 
 #include <cerrno>
+#include <fstream>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -62,6 +63,12 @@ int compile_def(const std::string &tool, const std::string &source, const std::s
 
 int compile_terminfo(const std::string &source, const std::string &dir, std::string *err) {
     return run_tool({"tic", "-x", "-o", dir, source}, err);
+}
+
+int compile_xterm_ncv(const std::string &dir, std::string *err) {
+    const std::string source = dir + ".src";
+    std::ofstream(source) << "xterm-ncv|standout that cannot mix with colour,\n\tncv#1, use=xterm,\n";
+    return compile_terminfo(source, dir, err);
 }
 
 } // namespace testsupport

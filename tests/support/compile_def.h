@@ -24,4 +24,9 @@ int compile_def(const std::string &tool, const std::string &source, const std::s
 // `dir` (`tic -x -o DIR SOURCE`, tic from PATH); status and `err` as above.
 int compile_terminfo(const std::string &source, const std::string &dir, std::string *err = nullptr);
 
+// The terminal type "xterm-ncv", an xterm whose standout cannot show over
+// colours (as ansi's cannot), compiled into the terminfo directory `dir`
+// from a source written as `dir` + ".src"; status and `err` as above.
+int compile_xterm_ncv(const std::string &dir, std::string *err = nullptr);
+
 } // namespace testsupport
