@@ -8,6 +8,7 @@
 #include "accounts/account_messages.h"
 #include "accounts/account_screen.h"
 #include "accounts/account_update.h"
+#include "accounts/control_rules.h"
 #include "accounts/field_names.h"
 #include "accounts/identity_rules.h"
 #include "accounts/user_aspects.h"
@@ -168,7 +169,7 @@ int trio_check(evod *trio, int field, value_rule rule, bool zero_keyword) {
     std::string text = field_text(trio->form, field);
     if (const char *problem = rule(text.c_str(), buf, sizeof buf))
         return show_refusal(problem);
-    if (zero_keyword && str_to_int_range(text.c_str(), 0, 0, nullptr))
+    if (zero_keyword && matches_keyword(text.c_str()))
         fm_set_text(trio->form, field, auth_std.infinite);
     return 1;
 }

@@ -40,7 +40,9 @@ int run_aspect(screen *s, const char *context_key, const char *note);
 const char *aspect_note(const char *retired_key, const char *nis_key);
 // The check of a field of an explicit-or-default trio: the choice of a
 // default that does not exist is refused; an explicit value must pass the
-// rule, and with `zero_keyword` a good 0 is written as the keyword.
+// rule, and with `zero_keyword` a good value that stands for 0 (the
+// keyword, shortened or in another case, or nothing) is written as the
+// keyword.
 // Refusals are shown; 1 accepts, 0 refuses.
 using value_rule = const char *(*)(const char *text, char *buf, size_t len);
 int trio_check(evod *trio, int field, value_rule rule, bool zero_keyword);

@@ -4,6 +4,7 @@
 
 #include <ctime>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -291,6 +292,25 @@ TEST_F(ExamineUser, UnlockingAnAccountLockedByTooManyTriesOnlyClearsTheCount) {
     EXPECT_EQ(entry.find("bad_logins="), std::string::npos) << entry;
     EXPECT_NE(entry.find("locked=no\n"), std::string::npos) << entry;
     EXPECT_NE(entry.find("max_tries=3\n"), std::string::npos) << entry;
+    leave();
+}
+
+// A limit given as the keyword, shortened, is shown as the keyword itself
+// once it is accepted.
+TEST_F(ExamineUser, AnUnlimitedNumberOfTriesIsShownAsTheKeyword) {
+    start();
+    examine("sam", "l", "Logins of a User");
+    send_script(*t, {"o", "inf", "<Return>"});
+    EXPECT_TRUE(t->wait_until(
+        [&] {
+            std::istringstream rows(t->screen_text());
+            for (std::string row; std::getline(rows, row);)
+                if (row.find("Tries allowed:") != std::string::npos)
+                    return row.find("Infinite") != std::string::npos;
+            return false;
+        },
+        "the tries shown as the keyword"))
+        << t->dump();
     leave();
 }
 
