@@ -224,10 +224,12 @@ TEST_F(ExamineUser, TheHomeDirectoryIsKeptGivenANewPathMadeMovedOrSetBack) {
         std::string passwd = host_file("/etc/passwd");
         EXPECT_NE(passwd.find(std::string(":") + c.home + ":"), std::string::npos) << c.home << "\n"
                                                                                    << passwd;
-        if (c.made)
+        if (c.made) {
             EXPECT_TRUE(std::filesystem::is_directory(sb.host(c.made))) << c.made;
-        if (c.gone)
+        }
+        if (c.gone) {
             EXPECT_FALSE(std::filesystem::exists(sb.host(c.gone))) << c.gone;
+        }
     }
     leave();
 }
