@@ -14,6 +14,7 @@
 #include "seclayer/list_field.h"
 #include "seclayer/plist.h"
 #include "seclayer/screen.h"
+#include "seclayer/text_utils.h"
 
 namespace {
 
@@ -93,9 +94,11 @@ void store_flag(uint32_t &word, uint32_t flag, bool &value, bool yes) {
     word |= flag;
 }
 
-// A tries or timeout value of 0 is shown as the keyword.
+// A tries or timeout value of 0 is shown as the keyword, whether it was
+// typed as the keyword or as the number.
 void show_keyword_for_zero(fm_form *form, int field) {
-    if (matches_keyword(fm_get_text(form, field)))
+    const char *text = fm_get_text(form, field);
+    if (matches_keyword(text) || str_to_int_range(text, 0, 0, nullptr))
         fm_set_text(form, field, control_text("infinite,*"));
 }
 

@@ -65,6 +65,24 @@ TEST_F(system_defaults_screens, LoginControlsTheEntryLacksAreAssumedAndStored) {
     quit();
 }
 
+// A timeout of 0 means no limit, so the field says so, as it does for the
+// tries whose only 0 is the keyword.
+TEST_F(system_defaults_screens, ATimeoutOfZeroIsShownAsInfinite) {
+    start();
+    open("dl", "Default Login Controls");
+    for (int i = 0; i < 3; ++i)
+        t->send_key("Return");
+    t->send("\x19");
+    enter("0");
+    EXPECT_TRUE(t->wait_for_text("Login timeout (seconds):           [Infini]")) << t->dump();
+    t->send_key("Return");
+    confirm("Default Login Controls");
+    EXPECT_TRUE(holds(record(defaults_file, "default"), "tty_timeout=0"))
+        << sb.read_file(sb.host(defaults_file));
+    t->send_key("Escape");
+    quit();
+}
+
 TEST_F(system_defaults_screens, SettingsTheEntryLacksAreAssumedAndAZeroLengthIsRefused) {
     start();
     open("ds", "Default System Settings");
