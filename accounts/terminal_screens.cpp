@@ -89,7 +89,6 @@ struct trio_kind {
     tc_flags flag;
     char *(*text)(const tc_fields &values, char *buf, size_t len);
     const char *(*check)(const char *text, char *buf, size_t len);
-    bool zero_is_infinite;
 };
 
 char *tries_text(const tc_fields &v, char *buf, size_t len) {
@@ -103,10 +102,20 @@ char *timeout_text(const tc_fields &v, char *buf, size_t len) {
 }
 
 const trio_kind trio_kinds[3] = {
-    {TCE_TRIES, TC_MAXTRIES, tries_text, check_login_tries, true},
-    {TCE_DELAY, TC_DELAY, delay_text, check_login_delay, false},
-    {TCE_TIMEOUT, TC_TIMEOUT, timeout_text, check_login_timeout, true},
+    {TCE_TRIES, TC_MAXTRIES, tries_text, check_login_tries},
+    {TCE_DELAY, TC_DELAY, delay_text, check_login_delay},
+    {TCE_TIMEOUT, TC_TIMEOUT, timeout_text, check_login_timeout},
 };
+
+// Whether a valid tries or timeout text means no limit: the keyword, or a
+// timeout of 0 typed as a number.
+bool is_no_limit(int trio, const char *text) {
+    unsigned tries = 1;
+    unsigned short timeout = 1;
+    if (trio == 0)
+        return str_to_login_tries(text, &tries) && tries == 0;
+    return trio == 2 && str_to_login_timeout(text, &timeout) && timeout == 0;
+}
 
 // The trio's value stored in the working entry.
 void store_trio_value(int trio, const char *text) {
@@ -202,7 +211,7 @@ int T_CorE_check(int field) {
     const char *text = fm_get_text(form, r);
     if (const char *error = trio_kinds[t].check(text, buf, sizeof buf))
         return refuse_field(error);
-    if (trio_kinds[t].zero_is_infinite && matches_keyword(text))
+    if (is_no_limit(t, text))
         fm_set_text(form, r, control_text("infinite,*"));
     return 1;
 }

@@ -43,9 +43,16 @@ TEST_F(terminal_screens, ACreatedTerminalIsStoredWithoutItsPrefixAndGetsItsOwnLi
     t->send("o");
     enter("5");
     t->send_key("Return");
-    t->send_key("Return");
+    // A timeout of 0 typed as a number is no limit, and says so.
+    t->send("o");
+    enter("0");
+    ASSERT_TRUE(t->wait_for_text("Go ahead")) << t->dump();
+    t->send("b"); // the confirm dialog covers the field
+    ASSERT_TRUE(t->wait_for_text("Infini")) << t->dump();
+    for (int i = 0; i < 5; ++i) // Back starts again at the first trio's choice
+        t->send_key("Return");
     confirm("Terminal Control");
-    EXPECT_EQ(record(ttys, "tty1A"), (strings{"max_tries=5", "locked=no"}));
+    EXPECT_EQ(record(ttys, "tty1A"), (strings{"max_tries=5", "locked=no", "timeout=0"}));
     EXPECT_EQ(audit_lines({"tty1A", "Successful update of a terminal entry"}).size(), 1u);
     t->send_key("Escape");
     quit();
