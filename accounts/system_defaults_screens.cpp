@@ -1,5 +1,6 @@
 #include "accounts/system_defaults_screens.h"
 
+#include "accounts/assumed_values.h"
 #include "accounts/control_rules.h"
 #include "accounts/form_templates.h"
 #include "accounts/identity_rules.h"
@@ -54,26 +55,7 @@ struct defaults_screen {
     fm_check check_;
 };
 
-// A screen some of whose values were not stored: the assumed values are
-// shown marked changed, and the message line says so while the screen runs.
-int present_with_assumed(defaults_screen &ds, bool assumed) {
-    if (assumed)
-        show_message(0, "%s", control_text("assumed,*"));
-    int result = present_form(&ds.scr);
-    if (assumed)
-        show_message(0, nullptr);
-    return result;
-}
-
-// Shows a stored value, or the assumed one marked changed; true for the
-// assumed one.
-bool show_value(fm_form *form, int field, bool stored, const char *text, const char *assumed) {
-    fm_set_text(form, field, stored ? text : assumed);
-    if (!stored)
-        field_mark_changed(form, field);
-    return !stored;
-}
-
+// As show_stored_or_assumed, for a yes-or-no choice.
 bool show_choice(fm_form *form, int field, bool stored, bool yes, int assumed) {
     fm_select_value(form, field, stored ? (yes ? YES : NO) : assumed);
     if (!stored)
@@ -387,17 +369,17 @@ int fnDL(int) {
     const pw_flags &pf = defaults.pw_flg;
     const tc_flags tf = defaults.tc_flg;
     bool assumed = false;
-    assumed |= show_value(form, DL_ACCOUNT_TRIES, pf.w2 & PW2_MAXTRIES,
-                          login_tries_text(defaults.pw.max_tries, text, sizeof text), "5");
-    assumed |= show_value(form, DL_TERMINAL_TRIES, tf & TC_MAXTRIES,
-                          login_tries_text(defaults.tc.max_tries, text, sizeof text), "10");
-    assumed |= show_value(form, DL_DELAY, tf & TC_DELAY,
-                          login_delay_text(defaults.tc.delay, text, sizeof text), "2");
-    assumed |= show_value(form, DL_TIMEOUT, tf & TC_TIMEOUT,
-                          login_timeout_text(defaults.tc.timeout, text, sizeof text), "40");
-    assumed |=
-        show_value(form, DL_NICE, pf.w1 & PW1_NICE, nice_text(defaults.pw.nice, text, sizeof text), "0");
-    return present_with_assumed(dl_screen, assumed);
+    assumed |= show_stored_or_assumed(form, DL_ACCOUNT_TRIES, pf.w2 & PW2_MAXTRIES,
+                                      login_tries_text(defaults.pw.max_tries, text, sizeof text), "5");
+    assumed |= show_stored_or_assumed(form, DL_TERMINAL_TRIES, tf & TC_MAXTRIES,
+                                      login_tries_text(defaults.tc.max_tries, text, sizeof text), "10");
+    assumed |= show_stored_or_assumed(form, DL_DELAY, tf & TC_DELAY,
+                                      login_delay_text(defaults.tc.delay, text, sizeof text), "2");
+    assumed |= show_stored_or_assumed(form, DL_TIMEOUT, tf & TC_TIMEOUT,
+                                      login_timeout_text(defaults.tc.timeout, text, sizeof text), "40");
+    assumed |= show_stored_or_assumed(form, DL_NICE, pf.w1 & PW1_NICE,
+                                      nice_text(defaults.pw.nice, text, sizeof text), "0");
+    return present_with_assumed(&dl_screen.scr, assumed, control_text("assumed,*"));
 }
 
 int fnDP(int) {
@@ -408,20 +390,20 @@ int fnDP(int) {
     const pw_fields &pw = defaults.pw;
     const pw_flags &pf = defaults.pw_flg;
     bool assumed = false;
-    assumed |= show_value(form, DP_MIN_CHANGE, pf.w1 & PW1_MINCHANGE,
-                          days_text(pw.min_change, text, sizeof text), "14");
-    assumed |=
-        show_value(form, DP_EXPIRE, pf.w1 & PW1_EXPIRE, limit_days_text(pw.expire, text, sizeof text), "60");
-    assumed |= show_value(form, DP_LIFETIME, pf.w1 & PW1_LIFETIME,
-                          limit_days_text(pw.lifetime, text, sizeof text), "90");
-    assumed |= show_value(form, DP_MAX_LENGTH, pf.w1 & PW1_MAXLEN,
-                          max_password_length_text(pw.max_pw_len, text, sizeof text), "80");
+    assumed |= show_stored_or_assumed(form, DP_MIN_CHANGE, pf.w1 & PW1_MINCHANGE,
+                                      days_text(pw.min_change, text, sizeof text), "14");
+    assumed |= show_stored_or_assumed(form, DP_EXPIRE, pf.w1 & PW1_EXPIRE,
+                                      limit_days_text(pw.expire, text, sizeof text), "60");
+    assumed |= show_stored_or_assumed(form, DP_LIFETIME, pf.w1 & PW1_LIFETIME,
+                                      limit_days_text(pw.lifetime, text, sizeof text), "90");
+    assumed |= show_stored_or_assumed(form, DP_MAX_LENGTH, pf.w1 & PW1_MAXLEN,
+                                      max_password_length_text(pw.max_pw_len, text, sizeof text), "80");
     assumed |= show_choice(form, DP_MAY_CHOOSE, pf.w2 & PW2_MAYCHOOSE, pw.may_choose, NO);
     assumed |= show_choice(form, DP_MAY_GENERATE, pf.w2 & PW2_MAYGEN, pw.may_generate, YES);
     assumed |= show_choice(form, DP_RESTRICTED, pf.w2 & PW2_RESTRICT, pw.restricted, YES);
     assumed |= show_choice(form, DP_REQUIRED, pf.w2 & PW2_NULLPW, !pw.null_pw_ok, YES);
     assumed |= show_choice(form, DP_OPTION, pf.w2 & PW2_OPTION, pw.pw_option, YES);
-    return present_with_assumed(dp_screen, assumed);
+    return present_with_assumed(&dp_screen.scr, assumed, control_text("assumed,*"));
 }
 
 int fnDS(int) {
@@ -433,7 +415,7 @@ int fnDS(int) {
     bool assumed = false;
     assumed |= show_choice(form, DS_SETTING1, defaults.sys_flg & SYS_SETTING1, sys.setting1, YES);
     assumed |= show_choice(form, DS_SETTING2, defaults.sys_flg & SYS_SETTING2, sys.setting2, YES);
-    assumed |= show_value(form, DS_LENGTH, defaults.sys_flg & SYS_LENGTH,
-                          sys_length_text(sys.length, text, sizeof text), "10");
-    return present_with_assumed(ds_screen, assumed);
+    assumed |= show_stored_or_assumed(form, DS_LENGTH, defaults.sys_flg & SYS_LENGTH,
+                                      sys_length_text(sys.length, text, sizeof text), "10");
+    return present_with_assumed(&ds_screen.scr, assumed, control_text("assumed,*"));
 }

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <string>
 
+#include "accounts/assumed_values.h"
 #include "accounts/control_rules.h"
 #include "accounts/screen_messages.h"
 #include "accounts/system_defaults_store.h"
@@ -43,15 +44,6 @@ const char *to_subject(fm_form *) {
 
 screen to_screen = {"TO", 1, to_pages, TO_execute, to_subject, nullptr, {}};
 
-// The field's value when `present`, else the assumed text with the field
-// marked changed; true when the value was assumed.
-bool show_value(int field, bool present, const char *text, const char *assumed) {
-    fm_set_text(to_form(), field, present ? text : assumed);
-    if (!present)
-        field_mark_changed(to_form(), field);
-    return !present;
-}
-
 // The three values from the form, checked again; null, or the first error.
 const char *form_values(unsigned *tries, long *delay, unsigned short *timeout, char *buf, size_t len) {
     const char *text = fm_get_text(to_form(), TRIES_FIELD);
@@ -84,17 +76,13 @@ int fnTO(int) {
     fm_set_check(to_form(), TO_check);
     const tc_fields &tc = to_copy.tc;
     char text[32];
-    bool assumed = show_value(TRIES_FIELD, to_copy.tc_flg & TC_MAXTRIES,
-                              login_tries_text(tc.max_tries, text, sizeof text), assumed_tries);
-    assumed |= show_value(DELAY_FIELD, to_copy.tc_flg & TC_DELAY,
-                          login_delay_text(tc.delay, text, sizeof text), assumed_delay);
-    assumed |= show_value(TIMEOUT_FIELD, to_copy.tc_flg & TC_TIMEOUT,
-                          login_timeout_text(tc.timeout, text, sizeof text), assumed_timeout);
-    if (assumed)
-        show_message(0, "%s", control_text("assumed,options"));
-    int result = present_form(&to_screen);
-    show_message(0, nullptr);
-    return result;
+    bool assumed = show_stored_or_assumed(to_form(), TRIES_FIELD, to_copy.tc_flg & TC_MAXTRIES,
+                                          login_tries_text(tc.max_tries, text, sizeof text), assumed_tries);
+    assumed |= show_stored_or_assumed(to_form(), DELAY_FIELD, to_copy.tc_flg & TC_DELAY,
+                                      login_delay_text(tc.delay, text, sizeof text), assumed_delay);
+    assumed |= show_stored_or_assumed(to_form(), TIMEOUT_FIELD, to_copy.tc_flg & TC_TIMEOUT,
+                                      login_timeout_text(tc.timeout, text, sizeof text), assumed_timeout);
+    return present_with_assumed(&to_screen, assumed, control_text("assumed,options"));
 }
 
 int TO_check(int field) {
